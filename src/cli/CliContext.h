@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app/Log.h"
+#include "core/link/ModbusLink.h"
+#include "core/platform/LineSettings.h"
+#include "core/platform/SerialPort.h"
+
+namespace zr::cli {
+
+// Exit codes of every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;  // the device or a file failed
+inline constexpr int kExitUsage = 2;
+
+struct GlobalOptions {
+    std::string port;  // empty: the first port the system lists
+    std::uint8_t address = 0xF0;
+    platform::LineSettings line{19200, platform::FrameFormat::N1};
+    std::string language = "ru";
+};
+
+// Log lines go to standard error, one per line; results go to standard output.
+class StderrLog final : public app::Log {
+public:
+    void write(const std::string& text, int colour) override;
+};
+
+// What a command works with: the options, the port, the Modbus link and the log.
+class CliContext {
+public:
+    explicit CliContext(GlobalOptions options);
+
+    // Opens the chosen port with the chosen line settings; logs why when it cannot.
+    bool openPort();
+    int speedIndex() const;
+
+    GlobalOptions options;
+    platform::SerialPort port;
+    link::ModbusLink link;
+    StderrLog log;
+};
+
+// Parses the global options in front of the command; the rest is left in `rest`.
+// Returns nullopt with `error` set on a usage error.
+std::optional<GlobalOptions> parseGlobalOptions(const std::vector<std::string>& args,
+                                                std::vector<std::string>& rest, std::string& error);
+
+// Hexadecimal helpers shared by the commands.
+std::optional<std::uint16_t> parseRegister(const std::string& text);
+std::optional<std::vector<std::uint8_t>> parseHexBytes(const std::string& text);
+std::string toHex(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace zr::cli

@@ -1,0 +1,92 @@
+#include "cli/commands/LinkCommands.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "core/app/Language.h"
+#include "core/link/DeviceType.h"
+#include "core/link/Identification.h"
+#include "core/link/ReplyTimeouts.h"
+#include "core/platform/Clock.h"
+#include "core/platform/PortList.h"
+
+namespace zr::cli {
+
+using app::tr2;
+
+namespace {
+
+void logExchangeFailure(CliContext& c, const char* ruSubject, const char* enSubject,
+                        const link::Exchange& ex) {
+    c.log.error(tr2(std::string(ruSubject) + " - ", std::string(enSubject) + ": ") +
+                link::userText(ex.error) + " (" + link::describe(ex.error, ex.exceptionCode) + ")");
+}
+
+}  // namespace
+
+int runPorts(CliContext&, const std::vector<std::string>& args) {
+    if (!args.empty()) return kExitUsage;
+    for (const auto& name : platform::listPorts()) std::cout << name << "\n";
+    return kExitOk;
+}
+
+int runIdentify(CliContext& c, const std::vector<std::string>& args) {
+    if (!args.empty()) return kExitUsage;
+    if (!c.openPort()) return kExitFailure;
+    auto& clock = platform::Clock::system();
+    const auto id = link::identifyAttempts(c.link, clock, c.log, link::kLinkRestartAttempts);
+    if (!id.identified()) {
+        c.log.error(tr2("Устройство не опознано", "No device identified"));
+        return kExitFailure;
+    }
+    const auto timeout = link::readTimeout(c.speedIndex());
+    const auto serial = link::readSerialNumber(c.link, clock, timeout);
+    const auto version = link::readVersionText(c.link, clock, timeout);
+    char caps[8];
+    std::snprintf(caps, sizeof caps, "0x%02X", id.caps);
+    std::cout << "type=" << int{id.typeCode} << "\n"
+              << "caps=" << caps << "\n"
+              << "serial=" << (serial ? link::serialText(*serial) : std::string()) << "\n"
+              << "version=" << version.value_or("") << "\n"
+              << "firmware=" << (version ? link::parseFirmwareVersion(*version) : 0) << "\n"
+              << "title=" << link::typeTitle(id.typeCode, id.caps) << "\n";
+    return kExitOk;
+}
+
+int runRead(CliContext& c, const std::vector<std::string>& args) {
+    if (args.size() != 2) return kExitUsage;
+    const auto reg = parseRegister(args[0]);
+    char* end = nullptr;
+    const long count = std::strtol(args[1].c_str(), &end, 10);
+    if (!reg || *end || count < 1 || count > link::kMaxReadCount) {
+        std::cerr << "zrctl: read takes a hexadecimal register and a count of 1.." << link::kMaxReadCount << "\n";
+        return kExitUsage;
+    }
+    if (!c.openPort()) return kExitFailure;
+    const auto ex = c.link.readExact(*reg, static_cast<std::uint16_t>(count), link::readTimeout(c.speedIndex()));
+    if (!ex.ok()) {
+        logExchangeFailure(c, "Чтение", "Read", ex);
+        return kExitFailure;
+    }
+    std::cout << toHex(ex.data) << "\n";
+    return kExitOk;
+}
+
+int runWrite(CliContext& c, const std::vector<std::string>& args) {
+    if (args.size() != 2) return kExitUsage;
+    const auto reg = parseRegister(args[0]);
+    const auto data = parseHexBytes(args[1]);
+    if (!reg || !data || data->size() % 2 || data->size() > 2u * 123u) {
+        std::cerr << "zrctl: write takes a hexadecimal register and whole registers of hex bytes\n";
+        return kExitUsage;
+    }
+    if (!c.openPort()) return kExitFailure;
+    const auto ex = c.link.writeRegisters(*reg, *data, link::writeTimeout(c.speedIndex()));
+    if (!ex.ok()) {
+        logExchangeFailure(c, "Запись", "Write", ex);
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+}  // namespace zr::cli

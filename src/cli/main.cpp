@@ -1,0 +1,49 @@
+// zrctl: the configurator's core from the command line.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/CliContext.h"
+#include "cli/CommandTable.h"
+#include "core/app/Language.h"
+
+namespace {
+
+void printUsage(std::ostream& out) {
+    out << "usage: zrctl [--port PATH] [--addr HH] [--baud N] [--format 8N1|8N2|8O1|8E1]\n"
+           "             [--lang en|ru] COMMAND [ARGS]\n"
+           "commands:\n";
+    for (const auto& c : zr::cli::commandTable()) out << "  " << c.name << " " << c.usage << "\n";
+    out << "Results go to standard output, messages to standard error. Exit 0 on success,\n"
+           "1 when the device or a file failed, 2 on a usage error.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace zr::cli;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+        printUsage(std::cout);
+        return kExitOk;
+    }
+    std::vector<std::string> rest;
+    std::string error;
+    auto options = parseGlobalOptions(args, rest, error);
+    if (!options || rest.empty()) {
+        std::cerr << "zrctl: " << (error.empty() ? "no command given" : error) << "\n";
+        printUsage(std::cerr);
+        return kExitUsage;
+    }
+    zr::app::setLanguage(options->language == "en" ? zr::app::Language::English : zr::app::Language::Russian);
+    for (const auto& command : commandTable()) {
+        if (rest[0] != command.name) continue;
+        CliContext context(*options);
+        const int code = command.run(context, {rest.begin() + 1, rest.end()});
+        if (code == kExitUsage) std::cerr << "usage: zrctl " << command.name << " " << command.usage << "\n";
+        return code;
+    }
+    std::cerr << "zrctl: unknown command " << rest[0] << "\n";
+    printUsage(std::cerr);
+    return kExitUsage;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/platform/LineSettings.h"
+#include "core/platform/Transport.h"
+
+namespace zr::platform {
+
+enum class OpenError { None, NotFound, PermissionDenied, Busy, NotASerialPort, Other };
+
+// The one open serial port: termios and poll() on POSIX, the communications API on
+// Windows. Waiting for an answer blocks in the system call with the remaining time,
+// so the answer is taken the moment its last byte is in and no processor time is
+// spent while waiting.
+class SerialPort final : public Transport {
+public:
+    SerialPort() = default;
+    ~SerialPort() override;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Closes any open port, then opens `path` exclusively with the given line settings.
+    OpenError open(const std::string& path, const LineSettings& settings);
+    void close();
+    // Speed and frame format of the open port; false when the driver refused them
+    // (the port then keeps what it had).
+    bool apply(const LineSettings& settings);
+
+    const std::string& path() const { return path_; }
+    const LineSettings& settings() const { return settings_; }
+
+    bool isOpen() const override;
+    void purge() override;
+    bool write(std::span<const std::uint8_t> bytes) override;
+    std::size_t read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+    std::string path_;
+    LineSettings settings_;
+};
+
+}  // namespace zr::platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace zr::platform {
+
+// The byte line under the protocols: a serial port in the program, anything that
+// moves bytes in a test. One request, one answer, never overlapping.
+class Transport {
+public:
+    virtual ~Transport() = default;
+
+    virtual bool isOpen() const = 0;
+    // Drops whatever waits in the input queue, then the output queue.
+    virtual void purge() = 0;
+    // Writes all bytes; false when not all of them could be written.
+    virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+    // Reads until buffer.size() bytes are in or the time-out has passed, whichever comes
+    // first, and returns how many arrived. Returns the moment the last byte is in.
+    virtual std::size_t read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) = 0;
+};
+
+}  // namespace zr::platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/PtyEndpoint.h"
+#include "sim/VirtualDevice.h"
+
+namespace zr::sim {
+
+struct SimOptions {
+    DeviceSpec device;
+    PtyEndpoint::Options endpoint;
+    bool silent = false;
+};
+
+// The version text a device of this type reports when none is given.
+std::string defaultVersion(std::uint8_t typeCode);
+
+// Parses zrsim's command line; on a usage error returns nullopt and sets `error`.
+std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string& error);
+
+extern const char* const kSimUsage;
+
+}  // namespace zr::sim

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/link/LoaderFrame.h"
+#include "core/link/ModbusFrame.h"
+#include "core/platform/LineSettings.h"
+#include "sim/Faults.h"
+#include "sim/RegisterMemory.h"
+
+namespace zr::sim {
+
+struct DeviceSpec {
+    std::uint8_t typeCode = 52;
+    std::uint8_t caps = 0x01;
+    std::uint32_t serial = 123456;
+    std::string version = "VAZA-2.17";
+    std::uint8_t address = 0xF0;
+    platform::LineSettings line{19200, platform::FrameFormat::N1};
+};
+
+// A device of any served type as the line sees it: its register memory, its address,
+// its own line settings, and its behaviour. Safe to use from the serving thread and a
+// test thread at once.
+class VirtualDevice {
+public:
+    explicit VirtualDevice(const DeviceSpec& spec);
+
+    // Behaviour behind a range of registers. A write hook runs after the bytes are stored
+    // and may refuse with an exception code, which puts the old bytes back. A read hook
+    // may fill the bytes before they are sent, or refuse. Both run with the device locked.
+    using WriteHook = std::function<std::optional<std::uint8_t>(RegisterMemory&, std::uint16_t reg,
+                                                                std::span<const std::uint8_t> data)>;
+    using ReadHook = std::function<std::optional<std::uint8_t>(RegisterMemory&, std::uint16_t reg,
+                                                               std::uint16_t count)>;
+    void onWrite(std::uint16_t first, std::uint16_t count, WriteHook hook);
+    void onRead(std::uint16_t first, std::uint16_t count, ReadHook hook);
+    // The firmware loader's frames (flashing, the search probe); silent without a handler.
+    using LoaderHandler = std::function<std::optional<link::Bytes>(const link::LoaderRequest&)>;
+    void onLoaderFrame(LoaderHandler handler);
+
+    // Answers one whole request frame as the device would; nullopt for silence (another
+    // address, a bad CRC, the cable pulled).
+    std::optional<link::Bytes> handleFrame(std::span<const std::uint8_t> frame);
+
+    std::uint8_t address() const;
+    void setAddress(std::uint8_t address);
+    platform::LineSettings lineSettings() const;
+    void setLineSettings(const platform::LineSettings& line);
+    std::uint8_t typeCode() const { return spec_.typeCode; }
+
+    // Direct access for tests and behaviours, under the device lock.
+    template <typename F>
+    auto withMemory(F&& f) {
+        std::lock_guard lock(mutex_);
+        return f(memory_);
+    }
+
+    Faults& faults() { return faults_; }
+    // Answers sent so far.
+    int answerCount() const;
+
+private:
+    struct Hook {
+        std::uint16_t first;
+        std::uint16_t count;
+        WriteHook write;
+        ReadHook read;
+    };
+
+    std::optional<link::Bytes> answerModbus(const link::Request& request);
+    link::Bytes applyFaults(link::Bytes answer);
+
+    mutable std::mutex mutex_;
+    DeviceSpec spec_;
+    RegisterMemory memory_;
+    std::vector<Hook> hooks_;
+    LoaderHandler loader_;
+    Faults faults_;
+    int answers_ = 0;
+};
+
+}  // namespace zr::sim

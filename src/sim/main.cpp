@@ -1,0 +1,64 @@
+// zrsim: one simulated device behind a pseudo-terminal.
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "sim/PtyEndpoint.h"
+#include "sim/SimOptions.h"
+#include "sim/VirtualDevice.h"
+
+namespace {
+volatile std::sig_atomic_t gStop = 0;
+volatile std::sig_atomic_t gToggleCable = 0;
+void onStop(int) { gStop = 1; }
+void onToggle(int) { gToggleCable = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const auto& a : args) {
+        if (a == "--help" || a == "-h") {
+            std::cout << zr::sim::kSimUsage;
+            return 0;
+        }
+    }
+    std::string error;
+    const auto options = zr::sim::parseSimOptions(args, error);
+    if (!options) {
+        std::cerr << "zrsim: " << error << "\n" << zr::sim::kSimUsage;
+        return 2;
+    }
+    // The signals stay blocked everywhere but inside sigsuspend() below, so they reach
+    // the main thread (the serving thread inherits the mask) and none is missed between
+    // the check and the wait.
+    sigset_t blocked;
+    sigset_t waiting;
+    sigemptyset(&blocked);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigaddset(&blocked, s);
+    sigprocmask(SIG_BLOCK, &blocked, &waiting);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, onStop);
+    std::signal(SIGUSR1, onToggle);
+    try {
+        zr::sim::VirtualDevice device(options->device);
+        device.faults().silent = options->silent;
+        zr::sim::PtyEndpoint endpoint(device, options->endpoint);
+        std::cout << endpoint.path() << std::endl;
+        while (!gStop) {
+            sigsuspend(&waiting);
+            if (gToggleCable) {
+                gToggleCable = 0;
+                const bool nowSilent = !device.faults().silent;
+                device.faults().silent = nowSilent;
+                std::cerr << "zrsim: cable " << (nowSilent ? "pulled" : "plugged in") << std::endl;
+            }
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "zrsim: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,84 @@
+// zrctl as users run it: a separate process on the simulator's pty.
+#include <gtest/gtest.h>
+
+#include "support/RunProgram.h"
+#include "support/SimRig.h"
+
+namespace zr::cli {
+namespace {
+
+using test::runProgram;
+using test::SimRig;
+
+std::vector<std::string> withPort(const SimRig& rig, std::vector<std::string> rest) {
+    std::vector<std::string> args{"--port", rig.endpoint->path(), "--lang", "en"};
+    args.insert(args.end(), rest.begin(), rest.end());
+    return args;
+}
+
+TEST(Zrctl, IdentifyPrintsTheTitleOfEveryType) {
+    const struct {
+        std::uint8_t type;
+        const char* title;
+    } cases[] = {
+        {52, "title=ZR-CardReader Raze (EM)\n"},        {63, "title=ZR-CardReader Raze (EM)\n"},
+        {72, "title=ZR-CardReader Raze (EM)\n"},        {53, "title=VURE Raze fuelling controller (EM)\n"},
+        {64, "title=VURE Raze fuelling controller (EM)\n"}, {71, "title=RE-Zezoro-D magnetic tag reader\n"},
+    };
+    for (const auto& c : cases) {
+        SimRig rig(test::specFor(c.type), {.openPort = false});
+        const auto r = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"identify"}));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(c.title), std::string::npos) << r.out;
+    }
+}
+
+TEST(Zrctl, IdentifyPrintsEveryKeyExactly) {
+    auto spec = test::specFor(52, 0x05);
+    spec.serial = 8500000;
+    spec.version = "VAZA-2.14";
+    SimRig rig(spec, {.openPort = false});
+    const auto r = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"identify"}));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "type=52\ncaps=0x05\nserial=??????\nversion=VAZA-2.14\nfirmware=214\n"
+              "title=ZR-CardReader Raze (EM) + Wiegand\n");
+}
+
+TEST(Zrctl, IdentifyOnASilentLineFailsWithALogLine) {
+    SimRig rig(test::specFor(52), {.openPort = false});
+    rig.device.faults().silent = true;
+    const auto r = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"identify"}));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("No device identified"), std::string::npos) << r.err;
+}
+
+TEST(Zrctl, ReadAndWriteRegisters) {
+    SimRig rig(test::specFor(53), {.openPort = false});
+    auto w = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"write", "0032", "0a250102"}));
+    EXPECT_EQ(w.exitCode, 0) << w.err;
+    auto r = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"read", "32", "2"}));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "0a250102\n");
+    r = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"read", "0100", "1"}));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Read: response error (exception answer 0x02)"), std::string::npos) << r.err;
+}
+
+TEST(Zrctl, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> bad{
+        {}, {"frobnicate"}, {"--baud", "1234", "identify"}, {"read", "XYZ", "1"}, {"write", "32", "abc"},
+        {"--format", "7N1", "ports"},
+    };
+    for (const auto& args : bad) EXPECT_EQ(runProgram(ZR_ZRCTL_PATH, args).exitCode, 2);
+}
+
+TEST(Zrctl, MissingPortIsAFailureNotAUsageError) {
+    const auto r = runProgram(ZR_ZRCTL_PATH, {"--port", "/nonexistent/ttyX", "--lang", "en", "identify"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("no such port"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace zr::cli

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "core/platform/Cp1251.h"
+#include "core/platform/LineSettings.h"
+#include "core/platform/PortList.h"
+
+namespace zr::platform {
+namespace {
+
+TEST(Cp1251, RoundTripOfRussianAndSigns) {
+    const std::string text = "Ёлка ёж №5 «Карта» — АЯая";
+    const std::string bytes = utf8ToCp1251(text);
+    EXPECT_EQ(bytes.size(), 25u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xA8);  // Ё
+    EXPECT_EQ(cp1251ToUtf8(bytes), text);
+    EXPECT_EQ(utf8ToCp1251("日"), "?");
+    EXPECT_TRUE(isValidUtf8(text));
+    EXPECT_FALSE(isValidUtf8(bytes));
+}
+
+TEST(LineSettings, TablesAndNames) {
+    EXPECT_EQ(speedFromIndex(0), 9600);
+    EXPECT_EQ(speedFromIndex(4), 115200);
+    EXPECT_EQ(speedFromIndex(6), 19200);
+    EXPECT_EQ(formatFromIndex(2), FrameFormat::O1);
+    EXPECT_EQ(parseFrameFormat("8-e-1"), FrameFormat::E1);
+    EXPECT_FALSE(parseFrameFormat("7N1"));
+    const LineSettings odd{9600, FrameFormat::O1};
+    EXPECT_EQ(odd.bitsPerCharacter(), 11);
+    EXPECT_EQ((LineSettings{9600, FrameFormat::N2}).bitsPerCharacter(), 11);
+    EXPECT_EQ((LineSettings{9600, FrameFormat::N1}).bitsPerCharacter(), 10);
+}
+
+TEST(PortList, SortsAsPlainText) {
+    std::vector<std::string> names{"COM2", "COM10", "COM1", "COM2"};
+    sortPortNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"COM1", "COM10", "COM2"}));
+}
+
+}  // namespace
+}  // namespace zr::platform

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "core/link/ModbusFrame.h"
+#include "sim/FrameAssembler.h"
+#include "sim/PtyEndpoint.h"
+#include "sim/VirtualDevice.h"
+#include "support/SimRig.h"
+
+namespace zr::sim {
+namespace {
+
+using link::Bytes;
+
+Bytes answerTo(VirtualDevice& d, const Bytes& request) { return d.handleFrame(request).value_or(Bytes{}); }
+
+TEST(VirtualDevice, HoldsTheRegistersOfItsType) {
+    VirtualDevice reader(test::specFor(52));
+    VirtualDevice fuel(test::specFor(53));
+    // The configuration block is 7 registers on a reader, 14 on a fuel controller.
+    EXPECT_TRUE(link::validateAnswer(answerTo(fuel, link::buildReadRequest(0xF0, 0x32, 14)), 0xF0).ok());
+    EXPECT_EQ(link::validateAnswer(answerTo(reader, link::buildReadRequest(0xF0, 0x32, 14)), 0xF0).error,
+              link::LinkError::ExceptionAnswer);
+    EXPECT_EQ(link::validateAnswer(answerTo(reader, link::buildReadRequest(0xF0, 0x20, 2)), 0xF0).exceptionCode,
+              0x02);
+}
+
+TEST(VirtualDevice, StaysSilentForOtherAddressesAndBrokenFrames) {
+    VirtualDevice d(test::specFor(52));
+    EXPECT_FALSE(d.handleFrame(link::buildReadRequest(0xF1, 0x12, 1)));
+    Bytes broken = link::buildReadRequest(0xF0, 0x12, 1);
+    broken[7] ^= 1;
+    EXPECT_FALSE(d.handleFrame(broken));
+}
+
+TEST(VirtualDevice, RefusingWriteHookKeepsTheOldContents) {
+    VirtualDevice d(test::specFor(53));
+    d.onWrite(0x50, 5, [](RegisterMemory&, std::uint16_t, std::span<const std::uint8_t>) {
+        return std::optional<std::uint8_t>(0x04);
+    });
+    const Bytes password{1, 2, 3, 4, 5, 6, 7, 8, 0, 0};
+    EXPECT_EQ(link::validateAnswer(answerTo(d, link::buildWriteRequest(0xF0, 0x50, password)), 0xF0).error,
+              link::LinkError::ExceptionAnswer);
+    EXPECT_EQ(d.withMemory([](RegisterMemory& m) { return m.bytes(0x50, 5); }), Bytes(10, 0));
+}
+
+TEST(FrameAssembler, CutsModbusAndLoaderFramesFromOneStream) {
+    FrameAssembler a;
+    const Bytes read = link::buildReadRequest(0x31, 0x12, 1);  // address 0x31 looks like a loader start
+    const Bytes write = link::buildWriteRequest(0xF0, 0x32, Bytes{1, 2, 3, 4});
+    const Bytes loader = link::buildLoaderRequest(0xFF, 0xFF, {}, 7);
+    Bytes stream;
+    for (const auto* f : {&read, &write, &loader}) stream.insert(stream.end(), f->begin(), f->end());
+    a.push(std::span(stream).first(5));
+    EXPECT_FALSE(a.next());
+    a.push(std::span(stream).subspan(5));
+    EXPECT_EQ(a.next(), read);
+    EXPECT_EQ(a.next(), write);
+    EXPECT_EQ(a.next(), loader);
+    EXPECT_FALSE(a.next());
+}
+
+TEST(PtyEndpoint, EvenParityCannotBeToldFromNoParityOnAPty) {
+    EXPECT_TRUE(PtyEndpoint::sameLine({9600, platform::FrameFormat::E1}, {9600, platform::FrameFormat::N1}));
+    EXPECT_FALSE(PtyEndpoint::sameLine({9600, platform::FrameFormat::O1}, {9600, platform::FrameFormat::N1}));
+    EXPECT_FALSE(PtyEndpoint::sameLine({9600, platform::FrameFormat::N2}, {9600, platform::FrameFormat::N1}));
+}
+
+}  // namespace
+}  // namespace zr::sim

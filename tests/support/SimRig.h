@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "core/link/ModbusLink.h"
+#include "core/platform/SerialPort.h"
+#include "sim/PtyEndpoint.h"
+#include "sim/VirtualDevice.h"
+
+namespace zr::test {
+
+// A simulated device on its own pty and the program's end of the line opened on it:
+// the real serial port, the real frames, the real timing.
+struct SimRigOptions {
+    bool wireTime = false;
+    bool openPort = true;  // false: leave the port to another program (zrctl)
+};
+
+struct SimRig {
+    explicit SimRig(const sim::DeviceSpec& spec = {}, SimRigOptions options = {});
+
+    // Reopens the program's side with other line settings.
+    void reopen(const platform::LineSettings& line);
+
+    sim::VirtualDevice device;
+    std::unique_ptr<sim::PtyEndpoint> endpoint;
+    platform::SerialPort port;
+    link::ModbusLink link{port};
+};
+
+// A spec for a device of this type with its usual version text.
+sim::DeviceSpec specFor(std::uint8_t typeCode, std::uint8_t caps = 0x01);
+
+}  // namespace zr::test
