@@ -1,0 +1,41 @@
+#include "core/config/DependentControls.h"
+
+#include "core/config/ConfigLists.h"
+#include "core/link/DeviceType.h"
+
+namespace zr::config {
+
+namespace {
+constexpr int kFormatDecimalWithDot = 1;
+constexpr int kFormatHex = 2;
+}  // namespace
+
+FuelOrderDependents fuelOrderDependents(std::optional<int> entry) {
+    const bool metered = entry == kFuelOrderMetered;
+    return {metered, !metered};
+}
+
+CardFormatDependents cardFormatDependents(std::uint8_t typeCode, std::optional<int> entry) {
+    CardFormatDependents d;
+    switch (link::familyOf(typeCode)) {
+        case link::Family::CardReader: d.legacyShown = entry == kFormatDecimalWithDot; break;
+        case link::Family::FuelController:
+            d.oldVrfcShown = true;
+            d.oldVrfcEnabled = entry == kFormatDecimalWithDot || entry == kFormatHex;
+            break;
+        default: break;
+    }
+    return d;
+}
+
+bool readerLegacyFormat(std::uint8_t typeCode, bool legacyTicked) {
+    return link::familyOf(typeCode) == link::Family::CardReader && legacyTicked;
+}
+
+bool fuelOldFormat(std::uint8_t typeCode, int firmwareVersion, bool oldVrfcTicked) {
+    const bool hasIt = (typeCode == link::kTypeDuzi && firmwareVersion >= 124) ||
+                       (typeCode == link::kTypeDoze && firmwareVersion >= 130);
+    return hasIt && oldVrfcTicked;
+}
+
+}  // namespace zr::config

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zr::config {
+
+// Key filters of the settings page's edit fields: a refused key is dropped silently.
+// `key` is the character the key produces (8 backspace, 3 copy, 22 paste).
+
+// Output values, conversion factor and valve cut-off: digits, "." and backspace.
+bool acceptsDecimalKey(char32_t key);
+// Fuelling start threshold: digits, backspace, copy and paste.
+bool acceptsThresholdKey(char32_t key);
+
+// Output values are limited to 60000: once the field holds its five characters, a larger
+// number is replaced by "60000". Anything else comes back unchanged.
+inline constexpr int kOutputValueLimit = 60000;
+inline constexpr std::size_t kOutputValueMaxLength = 5;
+std::string limitOutputValue(std::string text);
+
+// The threshold field on leaving it: above 5 becomes "5", below 1 becomes "1" (a text
+// that is no number counts as 0); an empty field stays empty.
+inline constexpr int kThresholdMin = 1;
+inline constexpr int kThresholdMax = 5;
+std::string clampThreshold(std::string text);
+
+// The conversion factor field on leaving it: the new pulse-to-litre factor (1.0 when the
+// text is no number or 0), or `current` when the field is empty.
+float pulseFactorOnLeave(std::string_view coeffText, float current);
+
+// Maximum lengths of the fields.
+inline constexpr std::size_t kCoeffMaxLength = 9;
+inline constexpr std::size_t kValveCutoffMaxLength = 6;
+
+}  // namespace zr::config
