@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/app/Log.h"
+#include "core/config/DeviceConfig.h"
+#include "core/link/ModbusLink.h"
+#include "core/platform/Clock.h"
+#include "core/services/Protection.h"
+
+namespace zr::config {
+
+struct SaveConfigInput {
+    bool deviceConnected = false;
+    std::uint8_t typeCode = 0;
+    int pcSpeedIndex = 1;            // the PC's speed list cbBaudRate: time-out and speed check
+    std::uint8_t deviceAddress = 0;  // the address the PC talks to
+    DeviceConfig block;              // built from the page (buildFuelConfig / buildReaderConfig)
+    std::optional<DeviceConfig> image;  // the block last read or written
+    services::PasswordContext password;  // fuel controllers unlock with it
+    std::optional<std::string> userString;  // written after the block on devices that have it
+    bool setClockAfter = false;             // cbSetSave, fuel controllers
+};
+
+struct SaveConfigResult {
+    bool blockSent = false;   // the write was made: `block` is the new image
+    bool written = false;     // and the device took it
+    // The card number format differs from the image's: new cards captured so far were
+    // shown in the old format, and the caller empties their list.
+    bool cardFormatChanged = false;
+    bool speedChanged = false;
+    // The device now listens at another address than the PC's: the caller clears
+    // linkUp so that the device is identified again at the address the PC uses.
+    bool addressChanged = false;
+    services::UnlockResult unlock;  // level read and current password for the Protection page
+    std::optional<bool> clockSet;   // when the clock was set after the save
+};
+
+// Saves the settings page to the device: the connection guard, the unlock of a protected
+// fuel controller, the block write with its messages, the identifier string, the speed
+// and address change messages, the restore of protection and, when asked, the clock.
+SaveConfigResult saveConfiguration(link::ModbusLink& link, platform::Clock& clock, app::Log& log,
+                                   const SaveConfigInput& input);
+
+}  // namespace zr::config

@@ -1,0 +1,71 @@
+#include "core/services/PasswordFiles.h"
+
+#include <ctime>
+#include <fstream>
+#include <system_error>
+
+#include "core/platform/AtomicFile.h"
+#include "core/services/ProtectionData.h"
+
+namespace zr::services {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path serialFolder(std::string_view folder, std::uint32_t serial) {
+    return pathFromUtf8(folder) / std::to_string(serial);
+}
+
+}  // namespace
+
+fs::path pathFromUtf8(std::string_view text) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
+fs::path recordFilePath(std::string_view folder, std::uint32_t serial) {
+    return serialFolder(folder, serial) / (std::to_string(serial) + "pass.txt");
+}
+
+fs::path datedCopyPath(std::string_view folder, std::uint32_t serial, std::string_view stamp) {
+    return serialFolder(folder, serial) / (std::to_string(serial) + "_" + std::string(stamp) + "pass.txt");
+}
+
+std::string localStamp(platform::WallTime time) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(time);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
+    localtime_r(&t, &local);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%y%m%d-%H%M%S", &local);
+    return text;
+}
+
+std::optional<std::string> readRecordFile(std::string_view folder, std::uint32_t serial) {
+    if (folder.empty()) return std::nullopt;
+    std::ifstream in(recordFilePath(folder, serial), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string password(kPasswordLength + 1, '\0');
+    in.read(password.data(), static_cast<std::streamsize>(password.size()));
+    // One byte more than a password is asked for: a 9-byte file must count as absent.
+    if (in.gcount() != static_cast<std::streamsize>(kPasswordLength)) return std::nullopt;
+    password.resize(kPasswordLength);
+    return password;
+}
+
+void savePasswordFiles(std::string_view folder, std::uint32_t serial, std::string_view password,
+                       platform::WallTime now, app::Log& log) {
+    std::error_code error;
+    if (folder.empty() || !fs::is_directory(pathFromUtf8(folder), error)) return;
+    fs::create_directory(serialFolder(folder, serial), error);
+    const std::string_view bytes = password.substr(0, kPasswordLength);
+    if (!platform::writeFileAtomically(recordFilePath(folder, serial), bytes, platform::FileAccess::OwnerOnly))
+        log.error("error--1");
+    platform::writeFileAtomically(datedCopyPath(folder, serial, localStamp(now)), bytes,
+                                  platform::FileAccess::OwnerOnly);
+}
+
+}  // namespace zr::services

@@ -1,0 +1,113 @@
+#include "core/services/ProtectionCommands.h"
+
+#include "core/app/Language.h"
+#include "core/platform/Cp1251.h"
+#include "core/services/PasswordFiles.h"
+#include "core/services/Protection.h"
+#include "core/services/ProtectionData.h"
+
+namespace zr::services {
+
+using app::tr2;
+
+namespace {
+
+CommandOutcome outcomeOf(const link::Exchange& ex) {
+    if (ex.ok()) return CommandOutcome::Done;
+    return ex.answered() ? CommandOutcome::Refused : CommandOutcome::NoAnswer;
+}
+
+void reportNotProtected(app::Log& log) {
+    log.error(tr2("Защита не установлена", "Protection is not enabled"));
+}
+
+void reportEnterPassword(app::Log& log) { log.error(tr2("Введите пароль", "Enter the password")); }
+
+// The page after protection was removed: no level, the set button usable again.
+void markRemoved(ProtectionCommandResult& r) {
+    r.levelItem = 0;
+    r.setButtonEnabled = true;
+}
+
+}  // namespace
+
+ProtectionCommandResult setProtection(link::ModbusLink& link, platform::Clock& clock, app::Log& log,
+                                      const SetProtectionInput& in) {
+    ProtectionCommandResult r;
+    if (in.levelItem <= 0) {
+        log.error(tr2("Задайте уровень защиты", "Set the protection level"));
+        return r;
+    }
+    if (in.currentPassword.size() != kPasswordLength) {
+        reportEnterPassword(log);
+        return r;
+    }
+    const auto data = encodeSetProtection(static_cast<std::uint16_t>(in.levelItem), in.currentPassword);
+    r.outcome = outcomeOf(link.writeRegisters(kRegSetProtection, data, kSetTimeout));
+    if (r.outcome == CommandOutcome::Done) {
+        log.success(tr2("Защита установлена", "Protection enabled"));
+        savePasswordFiles(in.passwordFolder, in.serial, in.currentPassword, clock.wallNow(), log);
+        r.setButtonEnabled = false;
+    } else if (r.outcome == CommandOutcome::Refused) {
+        log.error(tr2("Старый пароль не сброшен", "Old password was not cleared"));
+    }
+    return r;
+}
+
+ProtectionCommandResult removeProtection(link::ModbusLink& link, platform::Clock& clock, app::Log& log,
+                                         std::string_view passwordField, std::string_view currentPassword) {
+    ProtectionCommandResult r;
+    const auto level = readProtectionLevel(link, clock);
+    if (level) {
+        r.levelItem = levelItem(*level);
+        r.setButtonEnabled = setButtonEnabled(*level);
+    }
+    if (level.value_or(0) == 0) {
+        reportNotProtected(log);
+        return r;
+    }
+    if (passwordField.size() != kPasswordLength) {
+        reportEnterPassword(log);
+        return r;
+    }
+    r.outcome = outcomeOf(link.writeRegisters(kRegRemoveByPassword, encodeRemovePassword(currentPassword),
+                                              kRemoveTimeout));
+    if (r.outcome == CommandOutcome::Done) {
+        log.success(tr2("Защита снята", "Protection removed"));
+        markRemoved(r);
+    } else if (r.outcome == CommandOutcome::Refused) {
+        log.error(tr2("Пароль неверный", "Invalid password"));
+    }
+    return r;
+}
+
+ProtectionCommandResult readRequestKey(link::ModbusLink& link, app::Log& log, int level) {
+    ProtectionCommandResult r;
+    if (level == 0) {
+        reportNotProtected(log);
+        return r;
+    }
+    const link::Exchange ex = link.readExact(kRegRequestKey, kKeyRegisters, kRequestKeyTimeout);
+    r.outcome = outcomeOf(ex);
+    if (r.done()) r.requestKey = platform::cp1251ToUtf8(decodeKey(ex.data));
+    return r;
+}
+
+ProtectionCommandResult removeWithResponseKey(link::ModbusLink& link, app::Log& log, int level,
+                                              std::string_view responseKey) {
+    ProtectionCommandResult r;
+    if (level == 0) {
+        reportNotProtected(log);
+        return r;
+    }
+    r.outcome = outcomeOf(link.writeRegisters(kRegRemoveByResponse, encodeKey(responseKey), kResponseKeyTimeout));
+    if (r.outcome == CommandOutcome::Done) {
+        log.success(tr2("Защита сброшена хэшем", "Protection removed by hash"));
+        markRemoved(r);
+    } else if (r.outcome == CommandOutcome::Refused) {
+        log.error(tr2("Хэш неверный", "Invalid hash"));
+    }
+    return r;
+}
+
+}  // namespace zr::services
