@@ -9,9 +9,16 @@ namespace zr::sim {
 const char* const kSimUsage =
     "usage: zrsim [--type 52|53|63|64|71|72] [--version TEXT] [--serial N] [--caps N]\n"
     "             [--addr HH] [--baud N] [--format 8N1|8N2|8O1|8E1] [--link PATH]\n"
-    "             [--wire-time] [--silent]\n"
+    "             [--wire-time] [--silent] [--protection 1|2 --password XXXXXXXX]\n"
+    "       zrsim --response-key REQUESTKEY\n"
     "Runs one simulated device behind a pseudo-terminal, prints the path to open, and\n"
-    "serves until killed. SIGUSR1 pulls or plugs the cable (silence on and off).\n"
+    "serves until killed. SIGUSR1 pulls or plugs the cable (silence on and off); SIGPWR\n"
+    "switches the device off and on, so that a speed or frame format written to its\n"
+    "configuration takes effect (a new address takes effect at once).\n"
+    "A fuel controller may start protected with --protection and --password.\n"
+    "--response-key prints the response key that removes the protection of a device\n"
+    "showing REQUESTKEY, as the maker's support would; the support secret comes from\n"
+    "the environment variable ZRSIM_SUPPORT_SECRET, or the built-in default.\n"
     "The device answers only at its address and at its speed and format. A pty shows\n"
     "the speed, odd parity and two stop bits, but not even parity: 8E1 and 8N1 are one.\n";
 
@@ -84,6 +91,15 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
             const auto f = platform::parseFrameFormat(v);
             if (!f) return error = "--format takes 8N1, 8N2, 8O1 or 8E1", std::nullopt;
             o.device.line.format = *f;
+        } else if (a == "--protection") {
+            if (!value(v) || !parseNumber(v, 10, 2, n) || n == 0) return error += " (1 or 2)", std::nullopt;
+            o.device.protectionLevel = static_cast<std::uint16_t>(n);
+        } else if (a == "--password") {
+            if (!value(v) || v.size() != 8) return error = "--password takes 8 characters", std::nullopt;
+            o.device.password = v;
+        } else if (a == "--response-key") {
+            if (!value(v)) return std::nullopt;
+            o.requestKey = v;
         } else if (a == "--link") {
             if (!value(v)) return std::nullopt;
             o.endpoint.linkPath = v;
@@ -91,6 +107,10 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
             error = "unknown option " + a;
             return std::nullopt;
         }
+    }
+    if ((o.device.protectionLevel != 0) != !o.device.password.empty()) {
+        error = "--protection and --password go together";
+        return std::nullopt;
     }
     if (!versionGiven) o.device.version = defaultVersion(o.device.typeCode);
     return o;

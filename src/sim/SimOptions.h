@@ -13,6 +13,7 @@ struct SimOptions {
     DeviceSpec device;
     PtyEndpoint::Options endpoint;
     bool silent = false;
+    std::string requestKey;  // --response-key: print its response key and end
 };
 
 // The version text a device of this type reports when none is given.

@@ -4,6 +4,7 @@
 
 #include "core/link/Identification.h"
 #include "core/platform/Cp1251.h"
+#include "sim/DeviceBehaviours.h"
 #include "sim/DeviceRegisters.h"
 
 namespace zr::sim {
@@ -29,6 +30,7 @@ VirtualDevice::VirtualDevice(const DeviceSpec& spec) : spec_(spec) {
     for (std::size_t i = 0; i < raw.size() && i < version.size(); ++i)
         version[i] = static_cast<std::uint8_t>(raw[i]);
     memory_.setBytes(link::kRegVersion, version);
+    installDeviceBehaviours(*this, spec);
 }
 
 void VirtualDevice::onWrite(std::uint16_t first, std::uint16_t count, WriteHook hook) {
@@ -44,6 +46,16 @@ void VirtualDevice::onRead(std::uint16_t first, std::uint16_t count, ReadHook ho
 void VirtualDevice::onLoaderFrame(LoaderHandler handler) {
     std::lock_guard lock(mutex_);
     loader_ = std::move(handler);
+}
+
+void VirtualDevice::onPowerCycle(PowerCycleHook hook) {
+    std::lock_guard lock(mutex_);
+    powerCycleHooks_.push_back(std::move(hook));
+}
+
+void VirtualDevice::powerCycle() {
+    std::lock_guard lock(mutex_);
+    for (auto& hook : powerCycleHooks_) hook(memory_);
 }
 
 std::uint8_t VirtualDevice::address() const {

@@ -23,6 +23,9 @@ struct DeviceSpec {
     std::string version = "VAZA-2.17";
     std::uint8_t address = 0xF0;
     platform::LineSettings line{19200, platform::FrameFormat::N1};
+    // Fuel controllers: protection as the device starts with it (level 0 has no password).
+    std::uint16_t protectionLevel = 0;
+    std::string password;
 };
 
 // A device of any served type as the line sees it: its register memory, its address,
@@ -44,6 +47,12 @@ public:
     // The firmware loader's frames (flashing, the search probe); silent without a handler.
     using LoaderHandler = std::function<std::optional<link::Bytes>(const link::LoaderRequest&)>;
     void onLoaderFrame(LoaderHandler handler);
+    // Runs when the device is switched off and on again (powerCycle), with the device
+    // locked: settings that take effect only at start-up apply here.
+    using PowerCycleHook = std::function<void(RegisterMemory&)>;
+    void onPowerCycle(PowerCycleHook hook);
+    // Switches the device off and on: a new speed or frame format takes effect.
+    void powerCycle();
 
     // Answers one whole request frame as the device would; nullopt for silence (another
     // address, a bad CRC, the cable pulled).
@@ -77,11 +86,13 @@ private:
     std::optional<link::Bytes> answerModbus(const link::Request& request);
     link::Bytes applyFaults(link::Bytes answer);
 
-    mutable std::mutex mutex_;
+    // Recursive: behaviours run with the device locked and may change its address.
+    mutable std::recursive_mutex mutex_;
     DeviceSpec spec_;
     RegisterMemory memory_;
     std::vector<Hook> hooks_;
     LoaderHandler loader_;
+    std::vector<PowerCycleHook> powerCycleHooks_;
     Faults faults_;
     int answers_ = 0;
 };

@@ -8,14 +8,17 @@
 #include <unistd.h>
 
 #include "sim/PtyEndpoint.h"
+#include "sim/ResponseKey.h"
 #include "sim/SimOptions.h"
 #include "sim/VirtualDevice.h"
 
 namespace {
 volatile std::sig_atomic_t gStop = 0;
 volatile std::sig_atomic_t gToggleCable = 0;
+volatile std::sig_atomic_t gPowerCycle = 0;
 void onStop(int) { gStop = 1; }
 void onToggle(int) { gToggleCable = 1; }
+void onPowerCycle(int) { gPowerCycle = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,16 +35,21 @@ int main(int argc, char** argv) {
         std::cerr << "zrsim: " << error << "\n" << zr::sim::kSimUsage;
         return 2;
     }
+    if (!options->requestKey.empty()) {
+        std::cout << zr::sim::responseKeyFor(options->requestKey, zr::sim::supportSecret()) << "\n";
+        return 0;
+    }
     // The signals stay blocked everywhere but inside sigsuspend() below, so they reach
     // the main thread (the serving thread inherits the mask) and none is missed between
     // the check and the wait.
     sigset_t blocked;
     sigset_t waiting;
     sigemptyset(&blocked);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigaddset(&blocked, s);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGPWR}) sigaddset(&blocked, s);
     sigprocmask(SIG_BLOCK, &blocked, &waiting);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, onStop);
     std::signal(SIGUSR1, onToggle);
+    std::signal(SIGPWR, onPowerCycle);
     try {
         zr::sim::VirtualDevice device(options->device);
         device.faults().silent = options->silent;
@@ -54,6 +62,13 @@ int main(int argc, char** argv) {
                 const bool nowSilent = !device.faults().silent;
                 device.faults().silent = nowSilent;
                 std::cerr << "zrsim: cable " << (nowSilent ? "pulled" : "plugged in") << std::endl;
+            }
+            if (gPowerCycle) {
+                gPowerCycle = 0;
+                device.powerCycle();
+                const auto line = device.lineSettings();
+                std::cerr << "zrsim: switched off and on; now " << line.baud << " "
+                          << zr::platform::frameFormatName(line.format) << std::endl;
             }
         }
     } catch (const std::exception& e) {

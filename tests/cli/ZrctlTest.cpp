@@ -56,11 +56,11 @@ TEST(Zrctl, IdentifyOnASilentLineFailsWithALogLine) {
 
 TEST(Zrctl, ReadAndWriteRegisters) {
     SimRig rig(test::specFor(53), {.openPort = false});
-    auto w = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"write", "0032", "0a250102"}));
+    auto w = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"write", "0032", "0a2501f0"}));
     EXPECT_EQ(w.exitCode, 0) << w.err;
     auto r = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"read", "32", "2"}));
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "0a250102\n");
+    EXPECT_EQ(r.out, "0a2501f0\n");
     r = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"read", "0100", "1"}));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("Read: response error (exception answer 0x02)"), std::string::npos) << r.err;

@@ -21,7 +21,8 @@ TEST(LinkOverPty, ReadsTypeRegisterAsHostValue) {
 
 TEST(LinkOverPty, WritesAndReadsBack) {
     SimRig rig(test::specFor(53));
-    const Bytes block{0x0A, 0x25, 0x01, 0x02};
+    // Register 0033 keeps the device at its address F0: a new one would take effect at once.
+    const Bytes block{0x0A, 0x25, 0x01, 0xF0};
     ASSERT_TRUE(rig.link.writeRegisters(0x0032, block, 800ms).ok());
     const auto ex = rig.link.readExact(0x0032, 2, 400ms);
     ASSERT_TRUE(ex.ok());
