@@ -1,6 +1,8 @@
 #include "cli/CommandTable.h"
 
+#include "cli/commands/ConfigCommands.h"
 #include "cli/commands/LinkCommands.h"
+#include "cli/commands/ServiceCommands.h"
 
 namespace zr::cli {
 
@@ -10,6 +12,11 @@ const std::vector<CliCommand>& commandTable() {
         {"identify", "", runIdentify},
         {"read", "REG COUNT", runRead},
         {"write", "REG HEXBYTES", runWrite},
+        {"config", "read | write [--raw HEX] [--set-clock] [--password-stdin] [--password-folder DIR] [field=value ...]",
+         runConfig},
+        {"clock", "set", runClock},
+        {"protect", "level | set 1|2 [PASSWORD|-] | remove [PASSWORD|-] | request | reset RESPONSEKEY", runProtect},
+        {"id", "read | write TEXT [--password-stdin] [--password-folder DIR]", runId},
     };
     return table;
 }

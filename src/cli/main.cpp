@@ -15,7 +15,12 @@ void printUsage(std::ostream& out) {
            "commands:\n";
     for (const auto& c : zr::cli::commandTable()) out << "  " << c.name << " " << c.usage << "\n";
     out << "Results go to standard output, messages to standard error. Exit 0 on success,\n"
-           "1 when the device or a file failed, 2 on a usage error.\n";
+           "1 when the device or a file failed, 2 on a usage error.\n"
+           "Passwords never appear in the log. Give \"-\" for a password to read it from\n"
+           "standard input, or leave it out to take it from the environment variable\n"
+           "ZRCTL_PASSWORD; commands that unlock a protected device take the password from\n"
+           "ZRCTL_PASSWORD or, with --password-stdin, from standard input, and look for\n"
+           "recorded passwords in --password-folder DIR or ZRCTL_PASSWORD_FOLDER.\n";
 }
 
 }  // namespace

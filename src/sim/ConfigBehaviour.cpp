@@ -1,6 +1,7 @@
 #include "sim/ConfigBehaviour.h"
 
 #include "core/config/DeviceConfig.h"
+#include "core/link/DeviceType.h"
 #include "sim/VirtualDevice.h"
 
 namespace zr::sim {
@@ -14,6 +15,12 @@ config::DeviceConfig factoryBlock(const DeviceSpec& spec, config::BlockLayout la
     config::portOf(block) = {spec.address,
                              static_cast<std::uint8_t>(platform::speedIndexOf(spec.line.baud).value_or(1)),
                              static_cast<std::uint8_t>(spec.line.format)};
+    std::visit(
+        [&](auto& c) {
+            c.cards.emMarine = (spec.caps & link::kCapEmMarine) != 0;
+            c.cards.nfc = (spec.caps & link::kCapNfc) != 0;
+        },
+        block);
     return block;
 }
 

@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cli/DeviceAccess.h"
 #include "core/app/Language.h"
 #include "core/link/DeviceType.h"
-#include "core/link/Identification.h"
 #include "core/link/ReplyTimeouts.h"
-#include "core/platform/Clock.h"
 #include "core/platform/PortList.h"
 
 namespace zr::cli {
@@ -32,23 +31,16 @@ int runPorts(CliContext&, const std::vector<std::string>& args) {
 
 int runIdentify(CliContext& c, const std::vector<std::string>& args) {
     if (!args.empty()) return kExitUsage;
-    if (!c.openPort()) return kExitFailure;
-    auto& clock = platform::Clock::system();
-    const auto id = link::identifyAttempts(c.link, clock, c.log, link::kLinkRestartAttempts);
-    if (!id.identified()) {
-        c.log.error(tr2("Устройство не опознано", "No device identified"));
-        return kExitFailure;
-    }
-    const auto timeout = link::readTimeout(c.speedIndex());
-    const auto serial = link::readSerialNumber(c.link, clock, timeout);
-    const auto version = link::readVersionText(c.link, clock, timeout);
+    const auto device = identifyDevice(c);
+    if (!device) return kExitFailure;
+    const link::DeviceIdentity& id = device->identity;
     char caps[8];
     std::snprintf(caps, sizeof caps, "0x%02X", id.caps);
     std::cout << "type=" << int{id.typeCode} << "\n"
               << "caps=" << caps << "\n"
-              << "serial=" << (serial ? link::serialText(*serial) : std::string()) << "\n"
-              << "version=" << version.value_or("") << "\n"
-              << "firmware=" << (version ? link::parseFirmwareVersion(*version) : 0) << "\n"
+              << "serial=" << (device->serialRead ? link::serialText(id.serial) : std::string()) << "\n"
+              << "version=" << id.versionText << "\n"
+              << "firmware=" << id.firmwareVersion << "\n"
               << "title=" << link::typeTitle(id.typeCode, id.caps) << "\n";
     return kExitOk;
 }

@@ -1,0 +1,87 @@
+#include "cli/DeviceAccess.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "core/app/Language.h"
+#include "core/link/Identification.h"
+#include "core/link/ReplyTimeouts.h"
+#include "core/platform/Clock.h"
+#include "core/services/ProtectionData.h"
+
+namespace zr::cli {
+
+std::optional<IdentifiedDevice> identifyDevice(CliContext& c) {
+    if (!c.openPort()) return std::nullopt;
+    auto& clock = platform::Clock::system();
+    const auto id = link::identifyAttempts(c.link, clock, c.log, link::kLinkRestartAttempts);
+    if (!id.identified()) {
+        c.log.error(app::tr2("Устройство не опознано", "No device identified"));
+        return std::nullopt;
+    }
+    IdentifiedDevice device;
+    device.identity.typeCode = id.typeCode;
+    device.identity.caps = id.caps;
+    const auto timeout = link::readTimeout(c.speedIndex());
+    const auto serial = link::readSerialNumber(c.link, clock, timeout);
+    device.serialRead = serial.has_value();
+    device.identity.serial = serial.value_or(0);
+    if (const auto version = link::readVersionText(c.link, clock, timeout)) {
+        device.versionRead = true;
+        device.identity.versionText = *version;
+        device.identity.firmwareVersion = link::parseFirmwareVersion(*version);
+    }
+    return device;
+}
+
+bool protectionSupported(const link::DeviceIdentity& d) {
+    return (d.typeCode == link::kTypeDuzi && d.firmwareVersion >= 121) ||
+           (d.typeCode == link::kTypeDoze && d.firmwareVersion >= 128);
+}
+
+std::string passwordFrom(const std::optional<std::string>& argument) {
+    if (argument && *argument != "-") return *argument;
+    if (argument) {
+        std::string line;
+        std::getline(std::cin, line);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+    }
+    const char* value = std::getenv(kPasswordVariable);
+    return value ? value : "";
+}
+
+bool takePasswordOptions(std::vector<std::string>& args, PasswordOptions& o, std::string& error) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--password-stdin") {
+            o.fromStdin = true;
+        } else if (args[i] == "--password-folder") {
+            if (i + 1 >= args.size()) {
+                error = "--password-folder needs a folder";
+                return false;
+            }
+            o.folder = args[++i];
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    if (o.folder.empty()) {
+        const char* value = std::getenv(kPasswordFolderVariable);
+        if (value) o.folder = value;
+    }
+    args = std::move(rest);
+    return true;
+}
+
+services::PasswordContext passwordContext(const link::DeviceIdentity& device, const PasswordOptions& o) {
+    services::PasswordContext context;
+    context.protectionSupported = protectionSupported(device);
+    context.passwordField = passwordFrom(o.fromStdin ? std::optional<std::string>("-") : std::nullopt);
+    if (context.passwordField.size() == services::kPasswordLength) context.currentPassword = context.passwordField;
+    context.passwordFolder = o.folder;
+    context.serial = device.serial;
+    return context;
+}
+
+}  // namespace zr::cli
