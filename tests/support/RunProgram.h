@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zr::test {
@@ -11,7 +12,15 @@ struct ProgramResult {
     std::string err;
 };
 
+// What else a program is started with: text on its standard input (closed after it) and
+// environment variables set on top of the test's own.
+struct ProgramInput {
+    std::string standardInput;
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+
 // Runs a program with arguments (no shell), collects both output streams and its exit code.
 ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args);
+ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args, const ProgramInput& input);
 
 }  // namespace zr::test
