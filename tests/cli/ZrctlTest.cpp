@@ -105,12 +105,12 @@ TEST(ZrctlSession, WatchPrintsNewCardsOnceAndFuelStatus) {
 
 TEST(ZrctlSession, SearchFindsTheDeviceOrFails) {
     auto spec = test::specFor(52);
-    spec.address = 0xF3;
-    spec.line = {115200, platform::FrameFormat::N1};
+    spec.address = 0xF3;  // at 19200 8-N-1, the first settings the search tries
     test::SimRig rig(spec, {.openPort = false});
-    auto r = test::runProgram(ZR_ZRCTL_PATH, {"--port", rig.endpoint->path(), "search", "--mode", "0"});
+    auto r = test::runProgram(ZR_ZRCTL_PATH, {"--port", rig.endpoint->path(), "--baud", "57600", "--addr", "01",
+                                              "search", "--mode", "0"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "addr=F3 baud=115200 format=8N1\n");
+    EXPECT_EQ(r.out, "addr=F3 baud=19200 format=8N1\n");
     EXPECT_EQ(test::runProgram(ZR_ZRCTL_PATH, {"search", "--mode", "3"}).exitCode, 2);
 }
 
