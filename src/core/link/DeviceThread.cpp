@@ -35,23 +35,23 @@ void TThread_Card::postTick(Job tick) {
     });
 }
 
-void TThread_Card::setHandler(Request request, Job handler) {
+void TThread_Card::setHandler(WorkerRequest request, Job handler) {
     std::lock_guard lock(mutex_);
     handlers_[static_cast<std::size_t>(request)] = std::move(handler);
 }
 
-std::atomic<bool>& TThread_Card::flagOf(Request request) {
+std::atomic<bool>& TThread_Card::flagOf(WorkerRequest request) {
     switch (request) {
-        case Request::ReadCards: return state_.readCardsRequest;
-        case Request::WriteCards: return state_.writeCardsRequest;
-        case Request::Flash: return state_.flashRequest;
-        case Request::Search: return state_.searchRequest;
-        case Request::ReadLog: break;
+        case WorkerRequest::ReadCards: return state_.readCardsRequest;
+        case WorkerRequest::WriteCards: return state_.writeCardsRequest;
+        case WorkerRequest::Flash: return state_.flashRequest;
+        case WorkerRequest::Search: return state_.searchRequest;
+        case WorkerRequest::ReadLog: break;
     }
     return state_.readLogRequest;
 }
 
-void TThread_Card::raise(Request request) {
+void TThread_Card::raise(WorkerRequest request) {
     flagOf(request) = true;
     wake();
 }
@@ -65,27 +65,27 @@ void TThread_Card::wake() {
 }
 
 bool TThread_Card::dispatchRequests() {
-    auto handler = [this](Request r) {
+    auto handler = [this](WorkerRequest r) {
         std::lock_guard lock(mutex_);
         return handlers_[static_cast<std::size_t>(r)];
     };
-    auto take = [&](Request r) {
+    auto take = [&](WorkerRequest r) {
         if (!flagOf(r).exchange(false)) return false;
         if (auto h = handler(r)) h();
         return true;
     };
     bool ran = false;
     if (state_.linkIdle) {
-        ran |= take(Request::ReadCards);
-        if (state_.linkIdle) ran |= take(Request::WriteCards);
+        ran |= take(WorkerRequest::ReadCards);
+        if (state_.linkIdle) ran |= take(WorkerRequest::WriteCards);
     }
     if (state_.flashRequest) {
-        if (auto h = handler(Request::Flash)) h();
+        if (auto h = handler(WorkerRequest::Flash)) h();
         state_.flashRequest = false;
         ran = true;
     }
-    ran |= take(Request::Search);
-    ran |= take(Request::ReadLog);
+    ran |= take(WorkerRequest::Search);
+    ran |= take(WorkerRequest::ReadLog);
     return ran;
 }
 

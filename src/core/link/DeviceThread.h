@@ -13,7 +13,7 @@
 namespace zr::link {
 
 // The long operations a request flag starts.
-enum class Request { ReadCards, WriteCards, Flash, Search, ReadLog };
+enum class WorkerRequest { ReadCards, WriteCards, Flash, Search, ReadLog };
 
 // TThread_Card: the one thread that talks on the serial line. It runs the short jobs the
 // window posts (a poll tick, the link restart, a configuration write ...) one after the
@@ -42,9 +42,9 @@ public:
     // never piles ticks up.
     void postTick(Job tick);
 
-    void setHandler(Request request, Job handler);
+    void setHandler(WorkerRequest request, Job handler);
     // Raises a request flag and wakes the thread.
-    void raise(Request request);
+    void raise(WorkerRequest request);
     // Wakes the thread after a flag changed elsewhere (for instance `linkIdle`).
     void wake();
 
@@ -53,7 +53,7 @@ public:
 private:
     void run();
     bool dispatchRequests();
-    std::atomic<bool>& flagOf(Request request);
+    std::atomic<bool>& flagOf(WorkerRequest request);
 
     LinkState& state_;
     std::array<Job, 5> handlers_;

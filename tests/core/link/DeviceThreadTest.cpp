@@ -27,16 +27,16 @@ TEST(DeviceThread, RequestRaisedDuringItsOperationIsServedAgain) {
     std::promise<void> firstStarted;
     std::promise<void> release;
     auto releaseFuture = release.get_future().share();
-    t.setHandler(Request::ReadCards, [&] {
+    t.setHandler(WorkerRequest::ReadCards, [&] {
         if (reads++ == 0) {
             firstStarted.set_value();
             releaseFuture.wait();
         }
     });
     t.start();
-    t.raise(Request::ReadCards);
+    t.raise(WorkerRequest::ReadCards);
     firstStarted.get_future().wait();
-    t.raise(Request::ReadCards);  // pressed again during the first read
+    t.raise(WorkerRequest::ReadCards);  // pressed again during the first read
     release.set_value();
     drain(t);
     EXPECT_EQ(reads, 2);
@@ -46,12 +46,12 @@ TEST(DeviceThread, FlashRequestRaisedDuringFlashingIsNotServedTwice) {
     LinkState state;
     TThread_Card t(state);
     std::atomic<int> flashes{0};
-    t.setHandler(Request::Flash, [&] {
+    t.setHandler(WorkerRequest::Flash, [&] {
         ++flashes;
         state.flashRequest = true;  // raised again while flashing
     });
     t.start();
-    t.raise(Request::Flash);
+    t.raise(WorkerRequest::Flash);
     drain(t);
     drain(t);
     EXPECT_EQ(flashes, 1);
@@ -63,9 +63,9 @@ TEST(DeviceThread, CardRequestsWaitForAnIdleLink) {
     state.linkIdle = false;  // a search is running
     TThread_Card t(state);
     std::atomic<int> reads{0};
-    t.setHandler(Request::ReadCards, [&] { ++reads; });
+    t.setHandler(WorkerRequest::ReadCards, [&] { ++reads; });
     t.start();
-    t.raise(Request::ReadCards);
+    t.raise(WorkerRequest::ReadCards);
     drain(t);
     EXPECT_EQ(reads, 0);
     EXPECT_TRUE(state.readCardsRequest);
