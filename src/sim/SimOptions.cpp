@@ -18,20 +18,13 @@ const char* const kSimUsage =
 
 std::string defaultVersion(std::uint8_t typeCode) {
     switch (typeCode) {
-        case link::kTypeVaza:
-            return "VAZA-2.17";
-        case link::kTypeDoze:
-            return "DOZE-1.31";
-        case link::kTypeZova:
-            return "ZOVA-2.18";
-        case link::kTypeDuzi:
-            return "DUZI-1.25";
-        case link::kTypeTagReader:
-            return "ZOVA-1.05";
-        case link::kTypeVivo:
-            return "VIVO-2.18";
-        default:
-            return "UNKN-1.00";
+        case link::kTypeVaza: return "VAZA-2.17";
+        case link::kTypeDoze: return "DOZE-1.31";
+        case link::kTypeZova: return "ZOVA-2.18";
+        case link::kTypeDuzi: return "DUZI-1.25";
+        case link::kTypeTagReader: return "ZOVA-1.05";
+        case link::kTypeVivo: return "VIVO-2.18";
+        default: return "UNKN-1.00";
     }
 }
 
@@ -48,8 +41,7 @@ bool parseNumber(const std::string& text, int base, long max, long& out) {
 
 }  // namespace
 
-std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
-                                          std::string& error) {
+std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string& error) {
     SimOptions o;
     bool versionGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -69,27 +61,23 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         } else if (a == "--silent") {
             o.silent = true;
         } else if (a == "--type") {
-            if (!value(v) || !parseNumber(v, 10, 255, n))
-                return error += " (type code)", std::nullopt;
+            if (!value(v) || !parseNumber(v, 10, 255, n)) return error += " (type code)", std::nullopt;
             o.device.typeCode = static_cast<std::uint8_t>(n);
         } else if (a == "--version") {
             if (!value(v)) return std::nullopt;
             o.device.version = v;
             versionGiven = true;
         } else if (a == "--serial") {
-            if (!value(v) || !parseNumber(v, 10, 0xFFFFFFFFL, n))
-                return error += " (serial)", std::nullopt;
+            if (!value(v) || !parseNumber(v, 10, 0xFFFFFFFFL, n)) return error += " (serial)", std::nullopt;
             o.device.serial = static_cast<std::uint32_t>(n);
         } else if (a == "--caps") {
             if (!value(v) || !parseNumber(v, 0, 255, n)) return error += " (caps)", std::nullopt;
             o.device.caps = static_cast<std::uint8_t>(n);
         } else if (a == "--addr") {
-            if (!value(v) || !parseNumber(v, 16, 255, n))
-                return error += " (hexadecimal address)", std::nullopt;
+            if (!value(v) || !parseNumber(v, 16, 255, n)) return error += " (hexadecimal address)", std::nullopt;
             o.device.address = static_cast<std::uint8_t>(n);
         } else if (a == "--baud") {
-            if (!value(v) || !parseNumber(v, 10, 1000000, n) ||
-                !platform::speedIndexOf(static_cast<int>(n)))
+            if (!value(v) || !parseNumber(v, 10, 1000000, n) || !platform::speedIndexOf(static_cast<int>(n)))
                 return error += " (9600, 19200, 38400, 57600 or 115200)", std::nullopt;
             o.device.line.baud = static_cast<int>(n);
         } else if (a == "--format") {

@@ -15,15 +15,9 @@ namespace {
 volatile std::sig_atomic_t gStop = 0;
 volatile std::sig_atomic_t gToggleCable = 0;
 volatile std::sig_atomic_t gSpoilCrc = 0;
-void onStop(int) {
-    gStop = 1;
-}
-void onToggle(int) {
-    gToggleCable = 1;
-}
-void onSpoilCrc(int) {
-    gSpoilCrc = 1;
-}
+void onStop(int) { gStop = 1; }
+void onToggle(int) { gToggleCable = 1; }
+void onSpoilCrc(int) { gSpoilCrc = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
