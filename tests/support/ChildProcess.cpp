@@ -115,9 +115,4 @@ std::string ChildProcess::output() const {
     return output_;
 }
 
-bool ChildProcess::running() const {
-    std::lock_guard lock(mutex_);
-    return pid_ > 0 && !ended_;
-}
-
 }  // namespace zr::test

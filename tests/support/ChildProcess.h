@@ -31,7 +31,6 @@ class ChildProcess {
     int stop();
 
     std::string output() const;
-    bool running() const;
 
   private:
     void collect(int fd);
