@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "sim/Behaviours.h"
 #include "sim/PtyEndpoint.h"
 #include "sim/SimOptions.h"
 #include "sim/VirtualDevice.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     std::signal(SIGUSR2, onSpoilCrc);
     try {
         zr::sim::VirtualDevice device(options->device);
+        zr::sim::installBehaviours(device, zr::platform::Clock::system());
         device.faults().silent = options->silent;
         zr::sim::PtyEndpoint endpoint(device, options->endpoint);
         std::cout << endpoint.path() << std::endl;
