@@ -70,18 +70,19 @@ TEST_F(SimAgainstMbpoll, WrittenRegistersReadBackThroughBothMasters) {
     const Mbpoll mbpoll = startSim({"--type", "53", "--addr", "F7"});
     const MbpollLine line{.address = 0xF7};
 
-    const auto w = mbpoll.write(line, 0x0032, {0x0A25, 0x0102, 0xBEEF});
+    // The identifier string of a fuelling controller: plain storage, nothing acts on it.
+    const auto w = mbpoll.write(line, 0x7FBC, {0x0A25, 0x0102, 0xBEEF});
     ASSERT_EQ(w.exitCode, 0) << w.out << w.err;
     EXPECT_NE(w.out.find("Written 3 references"), std::string::npos) << w.out;
 
-    const auto r = mbpoll.read(line, 0x0032, 3);
+    const auto r = mbpoll.read(line, 0x7FBC, 3);
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(r.registers,
-              (std::map<int, std::uint16_t>{{0x32, 0x0A25}, {0x33, 0x0102}, {0x34, 0xBEEF}}));
+              (std::map<int, std::uint16_t>{{0x7FBC, 0x0A25}, {0x7FBD, 0x0102}, {0x7FBE, 0xBEEF}}));
 
     // Our own master sees the same bytes in the same order.
     const auto ours = test::runProgram(
-        ZR_ZRCTL_PATH, {"--port", dir_.file("sim0"), "--addr", "F7", "read", "0032", "3"});
+        ZR_ZRCTL_PATH, {"--port", dir_.file("sim0"), "--addr", "F7", "read", "7FBC", "3"});
     EXPECT_EQ(ours.exitCode, 0) << ours.err;
     EXPECT_EQ(ours.out, "0a250102beef\n");
 }
