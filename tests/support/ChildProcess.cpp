@@ -66,14 +66,6 @@ void ChildProcess::collect(int fd) {
     close(fd);
 }
 
-int ChildProcess::occurrences(const std::string& text) const {
-    int n = 0;
-    for (auto at = output_.find(text); at != std::string::npos;
-         at = output_.find(text, at + text.size()))
-        ++n;
-    return n;
-}
-
 bool ChildProcess::waitForPath(const std::string& path, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(mutex_);
@@ -86,11 +78,11 @@ bool ChildProcess::waitForPath(const std::string& path, std::chrono::millisecond
     }
 }
 
-bool ChildProcess::waitForOutput(const std::string& text, std::chrono::milliseconds timeout,
-                                 int times) {
+bool ChildProcess::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return occurrences(text) >= times || ended_; }) &&
-           occurrences(text) >= times;
+    changed_.wait_for(lock, timeout,
+                      [&] { return output_.find(text) != std::string::npos || ended_; });
+    return output_.find(text) != std::string::npos;
 }
 
 void ChildProcess::signal(int number) {

@@ -24,8 +24,8 @@ class ChildProcess {
     // Waits until `path` exists (a link the program makes once it is ready); false when the
     // time is up or the program ended first.
     bool waitForPath(const std::string& path, std::chrono::milliseconds timeout);
-    // Waits until the program has printed `text` `times` times in all.
-    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout, int times = 1);
+    // Waits until the program has printed `text`; false when the time is up or it ended first.
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout);
     void signal(int number);
     // SIGTERM, then the exit code; -1 if it ended by a signal or never started.
     int stop();
@@ -34,7 +34,6 @@ class ChildProcess {
 
   private:
     void collect(int fd);
-    int occurrences(const std::string& text) const;  // caller holds mutex_
 
     pid_t pid_ = -1;
     int exitCode_ = -1;
