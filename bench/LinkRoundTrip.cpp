@@ -90,6 +90,24 @@ Figures measure(int baud, int count, bool wireTime) {
     return f;
 }
 
+// A read of a register the device does not hold: the refusal is a 5-byte exception
+// answer, which the link takes as soon as it is in instead of waiting for the 7 bytes
+// a one-register answer has.
+double refusalMean(int count) {
+    sim::DeviceSpec spec;
+    spec.line = {115200, platform::FrameFormat::N1};
+    sim::VirtualDevice device(spec);
+    sim::PtyEndpoint endpoint(device, {.linkPath = "", .wireTime = false});
+    platform::SerialPort port;
+    if (port.open(endpoint.path(), spec.line) != platform::OpenError::None) return -1;
+    link::ModbusLink modbus(port);
+    modbus.setAddress(spec.address);
+    std::uint16_t value = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) modbus.readOne(0x0100, link::readTimeout(4), value);
+    return Seconds(std::chrono::steady_clock::now() - start).count() / count;
+}
+
 void printTable(const std::vector<Figures>& rows, const Figures& bare) {
     std::printf(
         "One-register reads (function 3: 8-byte request, 7-byte answer), 8N1, simulator with wire "
@@ -142,6 +160,8 @@ int main(int argc, char** argv) {
     for (int baud : {115200, 19200}) rows.push_back(measure(baud, count, true));
     const Figures bare = measure(115200, count, false);
     printTable(rows, bare);
+    std::printf("\nA refused read (exception answer, no wire time): mean %.3f ms (the time-out is 200 ms).\n",
+                refusalMean(std::min(count, 200)) * 1e3);
     for (const auto& f : rows)
         if (f.failures) return 1;
     return bare.failures ? 1 : 0;
