@@ -51,7 +51,9 @@ bool pathExists(const std::string& path) {
 }  // namespace
 
 DeviceSession::DeviceSession(link::LinkState& state, platform::Clock& clock, SessionEvents& events)
-    : state_(state), clock_(clock), events_(events) {}
+    : state_(state), clock_(clock), events_(events) {
+    adapter_.load();
+}
 
 std::chrono::milliseconds DeviceSession::readTimeout() const { return link::readTimeout(speedIndex_); }
 
@@ -149,6 +151,7 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
 void DeviceSession::notIdentified() {
     if (state_.deviceConnected) {
         state_.deviceConnected = false;
+        adapter_.closeDevice();
         state_.clearRequests();
         state_.deviceFound = false;
         state_.protectionSupported = false;

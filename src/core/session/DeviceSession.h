@@ -11,6 +11,7 @@
 #include "core/link/Identification.h"
 #include "core/link/LinkState.h"
 #include "core/link/ModbusLink.h"
+#include "core/platform/AdapterLibrary.h"
 #include "core/platform/Clock.h"
 #include "core/platform/SerialPort.h"
 #include "core/session/SessionEvents.h"
@@ -93,6 +94,7 @@ private:
     SessionEvents& events_;
     platform::SerialPort port_;
     link::ModbusLink link_{port_};
+    platform::AdapterLibrary adapter_;
     int speedIndex_ = 1;
     int formatIndex_ = 0;
 
