@@ -3,6 +3,7 @@
 #include "cli/commands/ConfigCommands.h"
 #include "cli/commands/LinkCommands.h"
 #include "cli/commands/ServiceCommands.h"
+#include "cli/commands/SessionCommands.h"
 
 namespace zr::cli {
 
@@ -17,6 +18,8 @@ const std::vector<CliCommand>& commandTable() {
         {"clock", "set", runClock},
         {"protect", "level | set 1|2 [PASSWORD|-] | remove [PASSWORD|-] | request | reset RESPONSEKEY", runProtect},
         {"id", "read | write TEXT [--password-stdin] [--password-folder DIR]", runId},
+        {"watch", "[--seconds N]", runWatch},
+        {"search", "--mode 0|1|2", runSearch},
     };
     return table;
 }

@@ -30,13 +30,9 @@ std::optional<IdentifiedDevice> identifyDevice(CliContext& c) {
         device.versionRead = true;
         device.identity.versionText = *version;
         device.identity.firmwareVersion = link::parseFirmwareVersion(*version);
+        device.features = link::features(id.typeCode, id.caps, device.identity.firmwareVersion);
     }
     return device;
-}
-
-bool protectionSupported(const link::DeviceIdentity& d) {
-    return (d.typeCode == link::kTypeDuzi && d.firmwareVersion >= 121) ||
-           (d.typeCode == link::kTypeDoze && d.firmwareVersion >= 128);
 }
 
 std::string passwordFrom(const std::optional<std::string>& argument) {
@@ -74,13 +70,13 @@ bool takePasswordOptions(std::vector<std::string>& args, PasswordOptions& o, std
     return true;
 }
 
-services::PasswordContext passwordContext(const link::DeviceIdentity& device, const PasswordOptions& o) {
+services::PasswordContext passwordContext(const IdentifiedDevice& device, const PasswordOptions& o) {
     services::PasswordContext context;
-    context.protectionSupported = protectionSupported(device);
+    context.protectionSupported = device.features.protection;
     context.passwordField = passwordFrom(o.fromStdin ? std::optional<std::string>("-") : std::nullopt);
     if (context.passwordField.size() == services::kPasswordLength) context.currentPassword = context.passwordField;
     context.passwordFolder = o.folder;
-    context.serial = device.serial;
+    context.serial = device.identity.serial;
     return context;
 }
 

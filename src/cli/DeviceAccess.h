@@ -6,6 +6,7 @@
 
 #include "cli/CliContext.h"
 #include "core/link/DeviceType.h"
+#include "core/link/Features.h"
 #include "core/services/Protection.h"
 
 namespace zr::cli {
@@ -15,13 +16,11 @@ namespace zr::cli {
 // Logs why and returns nullopt when no device is identified.
 struct IdentifiedDevice {
     link::DeviceIdentity identity;
+    link::DeviceFeatures features;  // what the type and firmware offer (none without a version)
     bool serialRead = false;
     bool versionRead = false;
 };
 std::optional<IdentifiedDevice> identifyDevice(CliContext& context);
-
-// Features that depend on the type and the firmware version.
-bool protectionSupported(const link::DeviceIdentity& device);  // DUZI 1.21+, DOZE 1.28+
 
 // Passwords are secrets: they never go to the log, and they need not appear on the
 // command line. A password argument "-" is read from the first line of standard input;
@@ -41,6 +40,6 @@ struct PasswordOptions {
 bool takePasswordOptions(std::vector<std::string>& args, PasswordOptions& options, std::string& error);
 // What the Protection page would hold: the password as typed in the field, which is also
 // the current password when it has 8 characters.
-services::PasswordContext passwordContext(const link::DeviceIdentity& device, const PasswordOptions& options);
+services::PasswordContext passwordContext(const IdentifiedDevice& device, const PasswordOptions& options);
 
 }  // namespace zr::cli

@@ -4,7 +4,6 @@
 
 #include "core/link/Identification.h"
 #include "core/platform/Cp1251.h"
-#include "sim/DeviceBehaviours.h"
 #include "sim/DeviceRegisters.h"
 
 namespace zr::sim {
@@ -30,7 +29,6 @@ VirtualDevice::VirtualDevice(const DeviceSpec& spec) : spec_(spec) {
     for (std::size_t i = 0; i < raw.size() && i < version.size(); ++i)
         version[i] = static_cast<std::uint8_t>(raw[i]);
     memory_.setBytes(link::kRegVersion, version);
-    installDeviceBehaviours(*this, spec);
 }
 
 void VirtualDevice::onWrite(std::uint16_t first, std::uint16_t count, WriteHook hook) {
@@ -58,6 +56,11 @@ void VirtualDevice::powerCycle() {
     for (auto& hook : powerCycleHooks_) hook(memory_);
 }
 
+DeviceSpec VirtualDevice::spec() const {
+    std::lock_guard lock(mutex_);
+    return spec_;
+}
+
 std::uint8_t VirtualDevice::address() const {
     std::lock_guard lock(mutex_);
     return spec_.address;
@@ -78,6 +81,11 @@ void VirtualDevice::setLineSettings(const platform::LineSettings& line) {
     spec_.line = line;
 }
 
+std::vector<std::uint8_t> VirtualDevice::requestAddresses() const {
+    std::lock_guard lock(mutex_);
+    return requestAddresses_;
+}
+
 int VirtualDevice::answerCount() const {
     std::lock_guard lock(mutex_);
     return answers_;
@@ -91,9 +99,9 @@ std::optional<link::Bytes> VirtualDevice::handleFrame(std::span<const std::uint8
         if (link::looksLikeLoaderRequest(frame)) {
             const auto request = link::parseLoaderRequest(frame);
             if (request && loader_) answer = loader_(*request);
-        } else if (const auto request = link::parseRequest(frame);
-                   request && request->address == spec_.address) {
-            answer = answerModbus(*request);
+        } else if (const auto request = link::parseRequest(frame)) {
+            if (requestAddresses_.size() < 100000) requestAddresses_.push_back(request->address);
+            if (request->address == spec_.address) answer = answerModbus(*request);
         }
     }
     if (!answer) return std::nullopt;

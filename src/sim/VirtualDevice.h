@@ -63,6 +63,8 @@ public:
     platform::LineSettings lineSettings() const;
     void setLineSettings(const platform::LineSettings& line);
     std::uint8_t typeCode() const { return spec_.typeCode; }
+    // What the device is now: its type, version, address, line settings, protection.
+    DeviceSpec spec() const;
 
     // Direct access for tests and behaviours, under the device lock.
     template <typename F>
@@ -74,6 +76,9 @@ public:
     Faults& faults() { return faults_; }
     // Answers sent so far.
     int answerCount() const;
+    // The addresses of the Modbus requests that reached the device, in order (whoever
+    // they were for): what a search tried at the device's line settings.
+    std::vector<std::uint8_t> requestAddresses() const;
 
 private:
     struct Hook {
@@ -95,6 +100,7 @@ private:
     std::vector<PowerCycleHook> powerCycleHooks_;
     Faults faults_;
     int answers_ = 0;
+    std::vector<std::uint8_t> requestAddresses_;
 };
 
 }  // namespace zr::sim

@@ -100,7 +100,9 @@ TEST_F(ConfigDeviceTest, ReadEditSaveAndReadBackEveryFamily) {
         ASSERT_TRUE(again.ok());
         EXPECT_EQ(again.image, in.block);
         EXPECT_EQ(again.raw, encodeConfig(in.block));
-        if (fuel) EXPECT_EQ(again.userString, "Колонка 7");
+        if (fuel) {
+            EXPECT_EQ(again.userString, "Колонка 7");
+        }
         EXPECT_EQ(texts(log), (std::vector<std::string>{"Read configuration", "Configuration read",
                                                         "Write configuration", "Configuration written",
                                                         "Read configuration", "Configuration read"}));

@@ -95,7 +95,7 @@ int runWrite(CliContext& c, const std::vector<std::string>& args) {
     in.deviceAddress = c.options.address;
     in.block = block;
     in.image = read->image;
-    in.password = passwordContext(id, request->password);
+    in.password = passwordContext(*device, request->password);
     in.setClockAfter = request->setClock;
     const auto saved = config::saveConfiguration(c.link, platform::Clock::system(), c.log, in);
     const bool ok = saved.written && saved.clockSet.value_or(true);

@@ -20,7 +20,7 @@ namespace {
 std::optional<link::DeviceIdentity> protectedDevice(CliContext& c) {
     const auto device = identifyDevice(c);
     if (!device) return std::nullopt;
-    if (!protectionSupported(device->identity)) {
+    if (!device->features.protection) {
         c.log.error(tr2("Прибор не поддерживает защиту", "The device has no protection"));
         return std::nullopt;
     }
@@ -141,7 +141,7 @@ int runId(CliContext& c, const std::vector<std::string>& args) {
         return kExitFailure;
     }
     const auto r = services::writeUserString(c.link, platform::Clock::system(), c.log, id.typeCode, rest[0],
-                                             passwordContext(id, options));
+                                             passwordContext(*device, options));
     return r.written ? kExitOk : kExitFailure;
 }
 

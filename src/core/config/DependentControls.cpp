@@ -28,14 +28,4 @@ CardFormatDependents cardFormatDependents(std::uint8_t typeCode, std::optional<i
     return d;
 }
 
-bool readerLegacyFormat(std::uint8_t typeCode, bool legacyTicked) {
-    return link::familyOf(typeCode) == link::Family::CardReader && legacyTicked;
-}
-
-bool fuelOldFormat(std::uint8_t typeCode, int firmwareVersion, bool oldVrfcTicked) {
-    const bool hasIt = (typeCode == link::kTypeDuzi && firmwareVersion >= 124) ||
-                       (typeCode == link::kTypeDoze && firmwareVersion >= 130);
-    return hasIt && oldVrfcTicked;
-}
-
 }  // namespace zr::config

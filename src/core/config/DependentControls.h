@@ -27,10 +27,6 @@ struct CardFormatDependents {
 };
 CardFormatDependents cardFormatDependents(std::uint8_t typeCode, std::optional<int> cardFormatEntry);
 
-// The two old number formats that the card number formatting consults: a card reader
-// (VAZA, ZOVA, VIVO) with cbLegacy ticked; DUZI from 1.24 or DOZE from 1.30 with
-// cbOldVRFC ticked.
-bool readerLegacyFormat(std::uint8_t typeCode, bool legacyTicked);
-bool fuelOldFormat(std::uint8_t typeCode, int firmwareVersion, bool oldVrfcTicked);
+// Which old number format the card number formatting then uses is cards::legacyDottedInUse.
 
 }  // namespace zr::config

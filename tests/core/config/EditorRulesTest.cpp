@@ -171,16 +171,5 @@ TEST(DependentControls, CardFormatSwitches) {
         EXPECT_EQ(cardFormatDependents(c.type, c.format), c.expected) << int{c.type} << "/" << c.format;
 }
 
-TEST(DependentControls, OldFormatSwitches) {
-    EXPECT_TRUE(readerLegacyFormat(52, true));
-    EXPECT_FALSE(readerLegacyFormat(71, true));
-    EXPECT_FALSE(readerLegacyFormat(63, false));
-    EXPECT_TRUE(fuelOldFormat(64, 124, true));
-    EXPECT_FALSE(fuelOldFormat(64, 123, true));
-    EXPECT_FALSE(fuelOldFormat(53, 129, true));
-    EXPECT_TRUE(fuelOldFormat(53, 130, true));
-    EXPECT_FALSE(fuelOldFormat(53, 131, false));
-}
-
 }  // namespace
 }  // namespace zr::config

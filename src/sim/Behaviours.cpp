@@ -1,23 +1,20 @@
-#include "sim/DeviceBehaviours.h"
+#include "sim/Behaviours.h"
 
 #include "core/link/DeviceType.h"
-#include "sim/ClockBehaviour.h"
 #include "sim/ConfigBehaviour.h"
+#include "sim/DeviceStatus.h"
 #include "sim/ProtectionBehaviour.h"
-#include "sim/UserStringBehaviour.h"
 #include "sim/VirtualDevice.h"
 
 namespace zr::sim {
 
-void installDeviceBehaviours(VirtualDevice& device, const DeviceSpec& spec) {
+void installBehaviours(VirtualDevice& device, platform::Clock& clock) {
+    const DeviceSpec spec = device.spec();
     const bool fuel = link::familyOf(spec.typeCode) == link::Family::FuelController;
     // Protection first: its guards must refuse a write before another behaviour acts on it.
     if (fuel) installProtectionBehaviour(device, spec);
     installConfigBehaviour(device, spec);
-    if (fuel) {
-        installClockBehaviour(device);
-        installUserStringBehaviour(device);
-    }
+    if (fuel) installDeviceClock(device, clock);
 }
 
 }  // namespace zr::sim
