@@ -8,7 +8,7 @@
 #include "core/services/PasswordFiles.h"
 #include "support/RunProgram.h"
 #include "support/SimRig.h"
-#include "support/TempFolder.h"
+#include "support/TempDir.h"
 
 namespace zr::cli {
 namespace {
@@ -107,8 +107,8 @@ TEST(ConfigCli, NewAddressIsReportedAndAnswersAtOnce) {
 }
 
 TEST(ConfigCli, ProtectedWriteTakesThePasswordFromEnvironmentStdinOrRecordFile) {
-    test::TempFolder folder;
-    const std::filesystem::path serialFolder = folder.path() / "123456";
+    test::TempDir folder;
+    const std::filesystem::path serialFolder = std::filesystem::path(folder.path()) / "123456";
     std::filesystem::create_directories(serialFolder);
     std::ofstream(serialFolder / "123456pass.txt", std::ios::binary) << kPassword;
     const struct {
@@ -118,7 +118,7 @@ TEST(ConfigCli, ProtectedWriteTakesThePasswordFromEnvironmentStdinOrRecordFile) 
     } ways[] = {
         {"environment", {}, {"", {{"ZRCTL_PASSWORD", kPassword}}}},
         {"standard input", {"--password-stdin"}, {std::string(kPassword) + "\n", {}}},
-        {"record file", {"--password-folder", folder.path().string()}, {}},
+        {"record file", {"--password-folder", folder.path()}, {}},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
@@ -140,12 +140,12 @@ TEST(ConfigCli, ProtectedWriteTakesThePasswordFromEnvironmentStdinOrRecordFile) 
 
 TEST(ProtectCli, SetRequestResetAndRemove) {
     SimRig rig(test::specFor(64), {.openPort = false});
-    test::TempFolder folder;
-    const auto set = zrctl(rig, {"protect", "set", "2", "-", "--password-folder", folder.path().string()},
+    test::TempDir folder;
+    const auto set = zrctl(rig, {"protect", "set", "2", "-", "--password-folder", folder.path()},
                            {std::string(kPassword) + "\n", {}});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_TRUE(has(set.err, "Protection enabled"));
-    EXPECT_EQ(services::readRecordFile(folder.path().string(), 123456), kPassword);
+    EXPECT_EQ(services::readRecordFile(folder.path(), 123456), kPassword);
     EXPECT_EQ(zrctl(rig, {"protect", "level"}).out, "level=2\n");
 
     const auto request = zrctl(rig, {"protect", "request"});

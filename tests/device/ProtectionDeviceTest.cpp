@@ -16,7 +16,7 @@
 #include "sim/ResponseKey.h"
 #include "support/CaptureLog.h"
 #include "support/SimRig.h"
-#include "support/TempFolder.h"
+#include "support/TempDir.h"
 
 namespace zr::services {
 namespace {
@@ -45,14 +45,14 @@ protected:
         c.protectionSupported = true;
         c.passwordField = field;
         if (field.size() == kPasswordLength) c.currentPassword = field;
-        c.passwordFolder = folder->path().string();
+        c.passwordFolder = folder->path();
         c.serial = kSerial;
         return c;
     }
 
     void record(const std::string& password) {
-        std::filesystem::create_directories(folder->path() / std::to_string(kSerial));
-        std::ofstream(recordFilePath(folder->path().string(), kSerial), std::ios::binary) << password;
+        std::filesystem::create_directories(std::filesystem::path(folder->path()) / std::to_string(kSerial));
+        std::ofstream(recordFilePath(folder->path(), kSerial), std::ios::binary) << password;
     }
 
     static std::vector<std::uint8_t> block(SimRig& rig) {
@@ -80,7 +80,7 @@ protected:
                link::LinkError::ExceptionAnswer;
     }
 
-    std::unique_ptr<test::TempFolder> folder = std::make_unique<test::TempFolder>();
+    std::unique_ptr<test::TempDir> folder = std::make_unique<test::TempDir>();
 };
 
 TEST_F(ProtectionDeviceTest, SettingsWriteUnlocksWithTheFieldOrTheRecordFile) {
@@ -95,7 +95,7 @@ TEST_F(ProtectionDeviceTest, SettingsWriteUnlocksWithTheFieldOrTheRecordFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SimRig rig(protectedSpec(c.level));
-        folder = std::make_unique<test::TempFolder>();
+        folder = std::make_unique<test::TempDir>();
         if (c.fromFile) record(kPassword);
         ASSERT_TRUE(lockedAgainst(rig));
         CaptureLog log;
@@ -108,7 +108,7 @@ TEST_F(ProtectionDeviceTest, SettingsWriteUnlocksWithTheFieldOrTheRecordFile) {
         EXPECT_EQ(log.count("Пароль не верный") + log.count("Введите пароль на вкладке защиты"), 0);
         EXPECT_TRUE(lockedAgainst(rig));  // protection restored after the save
         // A password typed in the field and taken by the device is recorded.
-        EXPECT_EQ(readRecordFile(folder->path().string(), kSerial), kPassword);
+        EXPECT_EQ(readRecordFile(folder->path(), kSerial), kPassword);
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(ProtectionDeviceTest, WrongPasswordWritesNothingAndIsNotRecorded) {
     EXPECT_TRUE(saved.unlock.failed());
     EXPECT_EQ(block(rig), before);
     EXPECT_EQ(log.lines().back().text, "Пароль не верный");
-    EXPECT_FALSE(std::filesystem::exists(recordFilePath(folder->path().string(), kSerial)));
+    EXPECT_FALSE(std::filesystem::exists(recordFilePath(folder->path(), kSerial)));
 }
 
 TEST_F(ProtectionDeviceTest, FullFieldWinsOverTheRecordFile) {
@@ -186,7 +186,7 @@ TEST_F(ProtectionDeviceTest, SetAndRemoveFromTheProtectionPage) {
     SimRig rig(protectedSpec(0, 64));
     CaptureLog log;
     auto& clock = platform::Clock::system();
-    const std::string folderText = folder->path().string();
+    const std::string folderText = folder->path();
 
     EXPECT_EQ(setProtection(rig.link, clock, log, {0, kPassword, folderText, kSerial}).outcome,
               CommandOutcome::NotAllowed);

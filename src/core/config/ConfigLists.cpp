@@ -7,8 +7,6 @@ namespace zr::config {
 
 namespace {
 
-using app::TextPair;
-
 constexpr std::array<TextPair, 6> kFuelOrder{{
     {"Заправщик", "Attendant only"},
     {"Заправщик + водитель из списка", "Attendant + listed driver"},

@@ -6,7 +6,7 @@ namespace zr::config {
 
 namespace {
 
-constexpr std::array<app::TextPair, kOutputModeCount> kNames{{
+constexpr std::array<TextPair, kOutputModeCount> kNames{{
     {"Не использовать", "Do not use"},
     {"Импульс для всех карт", "Pulse for any card"},
     {"Импульс для карт из списка", "Pulse for listed cards"},
@@ -29,7 +29,7 @@ constexpr std::array<app::TextPair, kOutputModeCount> kNames{{
 
 }  // namespace
 
-std::span<const app::TextPair> outputModeNames() { return kNames; }
+std::span<const TextPair> outputModeNames() { return kNames; }
 
 OutputValues outputValuesOf(int mode) {
     switch (mode) {
@@ -54,15 +54,15 @@ bool usesIgnitionInput(int mode) { return outputValuesOf(mode) == OutputValues::
 OutputValueLabels outputValueLabels(int mode) {
     switch (outputValuesOf(mode)) {
         case OutputValues::PulseLength:
-            return {app::TextPair{"Длительность импульса, ms", "Pulse duration, ms"}, std::nullopt};
+            return {TextPair{"Длительность импульса, ms", "Pulse duration, ms"}, std::nullopt};
         case OutputValues::ReleaseDelay:
-            return {app::TextPair{"Длительность задержки, ms", "Delay duration, ms"}, std::nullopt};
+            return {TextPair{"Длительность задержки, ms", "Delay duration, ms"}, std::nullopt};
         case OutputValues::IgnitionDelays:
-            return {app::TextPair{"Задержка включения сигнала, сек.", "Signal enable delay, sec."},
-                    app::TextPair{"Задержка фиксации карты, сек.", "Card latch delay, sec."}};
+            return {TextPair{"Задержка включения сигнала, сек.", "Signal enable delay, sec."},
+                    TextPair{"Задержка фиксации карты, сек.", "Card latch delay, sec."}};
         case OutputValues::WiegandFormat:
-            return {app::TextPair{"Число бит формата (26-64)", "Format bit count (26-64)"},
-                    app::TextPair{"Период повторения (300-1200), ms", "Repeat period (300-1200), ms"}};
+            return {TextPair{"Число бит формата (26-64)", "Format bit count (26-64)"},
+                    TextPair{"Период повторения (300-1200), ms", "Repeat period (300-1200), ms"}};
         case OutputValues::None: break;
     }
     return {};

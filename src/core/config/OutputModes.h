@@ -3,7 +3,7 @@
 #include <optional>
 #include <span>
 
-#include "core/app/TextPair.h"
+#include "core/config/TextPair.h"
 
 namespace zr::config {
 
@@ -13,7 +13,7 @@ inline constexpr int kOutputModeCount = 18;
 inline constexpr int kModeOff = 0;
 inline constexpr int kModeWiegand = 17;  // takes both outputs
 
-std::span<const app::TextPair> outputModeNames();
+std::span<const TextPair> outputModeNames();
 
 // What the two value fields of an output mean in its mode.
 enum class OutputValues {
@@ -29,8 +29,8 @@ bool usesIgnitionInput(int mode);
 
 // The labels of value 1 and value 2 in a mode; nullopt for a value the mode hides.
 struct OutputValueLabels {
-    std::optional<app::TextPair> value1;
-    std::optional<app::TextPair> value2;
+    std::optional<TextPair> value1;
+    std::optional<TextPair> value2;
 };
 OutputValueLabels outputValueLabels(int mode);
 

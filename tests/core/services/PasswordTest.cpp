@@ -14,7 +14,7 @@
 #include "core/services/Protection.h"
 #include "core/services/ProtectionData.h"
 #include "support/CaptureLog.h"
-#include "support/TempFolder.h"
+#include "support/TempDir.h"
 
 namespace zr::services {
 namespace {
@@ -94,8 +94,9 @@ TEST(ProtectionData, CommandLayouts) {
 
 class PasswordFilesTest : public ::testing::Test {
 protected:
-    test::TempFolder folder;
-    std::string dir() const { return folder.path().string(); }
+    test::TempDir folder;
+    std::string dir() const { return folder.path(); }
+    fs::path root() const { return folder.path(); }
 };
 
 TEST_F(PasswordFilesTest, RecordAndDatedCopyHoldExactlyTheEightCharactersForTheOwnerOnly) {
@@ -104,8 +105,8 @@ TEST_F(PasswordFilesTest, RecordAndDatedCopyHoldExactlyTheEightCharactersForTheO
     test::CaptureLog log;
     const auto when = std::chrono::system_clock::from_time_t(1426325405);  // 2015-03-14 09:30:05 UTC
     savePasswordFiles(dir(), 123456, "Ab3dEf7h", when, log);
-    const fs::path record = folder.path() / "123456" / "123456pass.txt";
-    const fs::path dated = folder.path() / "123456" / "123456_150314-093005pass.txt";
+    const fs::path record = root() / "123456" / "123456pass.txt";
+    const fs::path dated = root() / "123456" / "123456_150314-093005pass.txt";
     EXPECT_EQ(recordFilePath(dir(), 123456), record);
     EXPECT_EQ(fileText(record), "Ab3dEf7h");
     EXPECT_EQ(fileText(dated), "Ab3dEf7h");
@@ -114,15 +115,15 @@ TEST_F(PasswordFilesTest, RecordAndDatedCopyHoldExactlyTheEightCharactersForTheO
         ASSERT_EQ(stat(p.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << p;
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path() / "123456"), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root() / "123456"), fs::directory_iterator()), 2);
     EXPECT_EQ(readRecordFile(dir(), 123456), "Ab3dEf7h");
     EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(PasswordFilesTest, OnlyAnEightByteRecordCounts) {
-    fs::create_directories(folder.path() / "77");
+    fs::create_directories(root() / "77");
     for (const char* content : {"1234567", "123456789", ""}) {
-        std::ofstream(folder.path() / "77" / "77pass.txt", std::ios::binary) << content;
+        std::ofstream(root() / "77" / "77pass.txt", std::ios::binary) << content;
         EXPECT_FALSE(readRecordFile(dir(), 77)) << content;
     }
     EXPECT_FALSE(readRecordFile("", 77));
@@ -131,8 +132,8 @@ TEST_F(PasswordFilesTest, OnlyAnEightByteRecordCounts) {
 TEST_F(PasswordFilesTest, NothingIsWrittenWithoutAFolder) {
     test::CaptureLog log;
     savePasswordFiles("", 5, "Ab3dEf7h", std::chrono::system_clock::now(), log);
-    savePasswordFiles((folder.path() / "missing").string(), 5, "Ab3dEf7h", std::chrono::system_clock::now(), log);
-    EXPECT_FALSE(fs::exists(folder.path() / "missing"));
+    savePasswordFiles((root() / "missing").string(), 5, "Ab3dEf7h", std::chrono::system_clock::now(), log);
+    EXPECT_FALSE(fs::exists(root() / "missing"));
     EXPECT_TRUE(log.lines().empty());
 }
 

@@ -1,13 +1,13 @@
-#include "core/platform/AtomicFile.h"
+#include "core/platform/OwnerOnlyFile.h"
 
 #include <fstream>
 #include <system_error>
 
 namespace zr::platform {
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, FileAccess) {
-    // The user's profile folders carry the owner-only access rights on Windows; the file
-    // inherits them from its folder.
+bool writeOwnerOnlyFile(const std::filesystem::path& path, std::string_view bytes) {
+    // On Windows the file takes the access rights of its folder, which in the user's
+    // profile belong to the user.
     std::filesystem::path temp = path;
     temp += L".tmp";
     {
