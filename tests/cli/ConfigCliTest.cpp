@@ -6,6 +6,7 @@
 
 #include "core/config/DeviceConfig.h"
 #include "core/services/PasswordFiles.h"
+#include "support/Hex.h"
 #include "support/RunProgram.h"
 #include "support/SimRig.h"
 #include "support/TempDir.h"
@@ -31,15 +32,7 @@ std::vector<std::uint8_t> deviceBlock(SimRig& rig, std::size_t length) {
         [&](sim::RegisterMemory& m) { return m.bytes(config::kRegConfig, static_cast<std::uint16_t>(length / 2)); });
 }
 
-std::string hex(const std::vector<std::uint8_t>& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (auto b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
+std::string hex(const std::vector<std::uint8_t>& bytes) { return test::hexOf(bytes); }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -4,6 +4,7 @@
 
 #include "sim/ResponseKey.h"
 #include "sim/Sha256.h"
+#include "support/Hex.h"
 
 namespace zr::sim {
 namespace {
@@ -12,15 +13,7 @@ std::span<const std::uint8_t> bytesOf(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-std::string hex(const Digest& d) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (auto b : d) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
+std::string hex(const Digest& d) { return test::hexOf(d); }
 
 TEST(Sha256, PublishedTestVectors) {
     EXPECT_EQ(hex(sha256(bytesOf("abc"))), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");

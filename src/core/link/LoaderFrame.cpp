@@ -40,13 +40,7 @@ long daysFromCivil(long y, unsigned m, unsigned d) {
 }  // namespace
 
 std::uint32_t loaderSendTime(platform::WallTime now) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
+    const std::tm local = platform::localTime(now);
     const long days = daysFromCivil(local.tm_year + 1900L, static_cast<unsigned>(local.tm_mon + 1),
                                     static_cast<unsigned>(local.tm_mday)) -
                       daysFromCivil(2014, 1, 1);

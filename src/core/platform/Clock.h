@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 
 namespace zr::platform {
 
@@ -20,5 +21,8 @@ public:
     // The clock of the running system.
     static Clock& system();
 };
+
+// A wall-clock time broken down in the local time zone.
+std::tm localTime(WallTime time);
 
 }  // namespace zr::platform

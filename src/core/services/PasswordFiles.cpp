@@ -32,13 +32,7 @@ fs::path datedCopyPath(std::string_view folder, std::uint32_t serial, std::strin
 }
 
 std::string localStamp(platform::WallTime time) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(time);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
+    const std::tm local = platform::localTime(time);
     char text[32];
     std::strftime(text, sizeof text, "%y%m%d-%H%M%S", &local);
     return text;

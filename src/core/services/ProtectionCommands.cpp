@@ -23,8 +23,15 @@ void reportNotProtected(app::Log& log) {
 
 void reportEnterPassword(app::Log& log) { log.error(tr2("Введите пароль", "Enter the password")); }
 
+// One line about how a command ended; silence is not reported.
+void report(app::Log& log, CommandOutcome outcome, const std::string& done, const std::string& refused) {
+    if (outcome == CommandOutcome::Done) log.success(done);
+    if (outcome == CommandOutcome::Refused) log.error(refused);
+}
+
 // The page after protection was removed: no level, the set button usable again.
-void markRemoved(ProtectionCommandResult& r) {
+void markRemovedWhenDone(ProtectionCommandResult& r) {
+    if (!r.done()) return;
     r.levelItem = 0;
     r.setButtonEnabled = true;
 }
@@ -44,12 +51,11 @@ ProtectionCommandResult setProtection(link::ModbusLink& link, platform::Clock& c
     }
     const auto data = encodeSetProtection(static_cast<std::uint16_t>(in.levelItem), in.currentPassword);
     r.outcome = outcomeOf(link.writeRegisters(kRegSetProtection, data, kSetTimeout));
-    if (r.outcome == CommandOutcome::Done) {
-        log.success(tr2("Защита установлена", "Protection enabled"));
+    report(log, r.outcome, tr2("Защита установлена", "Protection enabled"),
+           tr2("Старый пароль не сброшен", "Old password was not cleared"));
+    if (r.done()) {
         savePasswordFiles(in.passwordFolder, in.serial, in.currentPassword, clock.wallNow(), log);
         r.setButtonEnabled = false;
-    } else if (r.outcome == CommandOutcome::Refused) {
-        log.error(tr2("Старый пароль не сброшен", "Old password was not cleared"));
     }
     return r;
 }
@@ -72,12 +78,8 @@ ProtectionCommandResult removeProtection(link::ModbusLink& link, platform::Clock
     }
     r.outcome = outcomeOf(link.writeRegisters(kRegRemoveByPassword, encodeRemovePassword(currentPassword),
                                               kRemoveTimeout));
-    if (r.outcome == CommandOutcome::Done) {
-        log.success(tr2("Защита снята", "Protection removed"));
-        markRemoved(r);
-    } else if (r.outcome == CommandOutcome::Refused) {
-        log.error(tr2("Пароль неверный", "Invalid password"));
-    }
+    report(log, r.outcome, tr2("Защита снята", "Protection removed"), tr2("Пароль неверный", "Invalid password"));
+    markRemovedWhenDone(r);
     return r;
 }
 
@@ -101,12 +103,9 @@ ProtectionCommandResult removeWithResponseKey(link::ModbusLink& link, app::Log& 
         return r;
     }
     r.outcome = outcomeOf(link.writeRegisters(kRegRemoveByResponse, encodeKey(responseKey), kResponseKeyTimeout));
-    if (r.outcome == CommandOutcome::Done) {
-        log.success(tr2("Защита сброшена хэшем", "Protection removed by hash"));
-        markRemoved(r);
-    } else if (r.outcome == CommandOutcome::Refused) {
-        log.error(tr2("Хэш неверный", "Invalid hash"));
-    }
+    report(log, r.outcome, tr2("Защита сброшена хэшем", "Protection removed by hash"),
+           tr2("Хэш неверный", "Invalid hash"));
+    markRemovedWhenDone(r);
     return r;
 }
 
