@@ -70,11 +70,14 @@ bool takePasswordOptions(std::vector<std::string>& args, PasswordOptions& o, std
     return true;
 }
 
-services::PasswordContext passwordContext(const IdentifiedDevice& device, const PasswordOptions& o) {
+services::PasswordContext passwordContext(const IdentifiedDevice& device,
+                                          const PasswordOptions& o) {
     services::PasswordContext context;
     context.protectionSupported = device.features.protection;
-    context.passwordField = passwordFrom(o.fromStdin ? std::optional<std::string>("-") : std::nullopt);
-    if (context.passwordField.size() == services::kPasswordLength) context.currentPassword = context.passwordField;
+    context.passwordField =
+        passwordFrom(o.fromStdin ? std::optional<std::string>("-") : std::nullopt);
+    if (context.passwordField.size() == services::kPasswordLength)
+        context.currentPassword = context.passwordField;
     context.passwordFolder = o.folder;
     context.serial = device.identity.serial;
     return context;

@@ -37,9 +37,11 @@ struct PasswordOptions {
     std::string folder;
 };
 // Takes the options it knows out of `args`; false with `error` set on a bad one.
-bool takePasswordOptions(std::vector<std::string>& args, PasswordOptions& options, std::string& error);
+bool takePasswordOptions(std::vector<std::string>& args, PasswordOptions& options,
+                         std::string& error);
 // What the Protection page would hold: the password as typed in the field, which is also
 // the current password when it has 8 characters.
-services::PasswordContext passwordContext(const IdentifiedDevice& device, const PasswordOptions& options);
+services::PasswordContext passwordContext(const IdentifiedDevice& device,
+                                          const PasswordOptions& options);
 
 }  // namespace zr::cli

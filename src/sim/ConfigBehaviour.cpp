@@ -10,11 +10,12 @@ namespace {
 
 // A block as a device leaves the factory, at the line settings it was given.
 config::DeviceConfig factoryBlock(const DeviceSpec& spec, config::BlockLayout layout) {
-    config::DeviceConfig block = layout == config::BlockLayout::Fuel ? config::DeviceConfig{config::FuelConfig{}}
-                                                                     : config::DeviceConfig{config::ReaderConfig{}};
-    config::portOf(block) = {spec.address,
-                             static_cast<std::uint8_t>(platform::speedIndexOf(spec.line.baud).value_or(1)),
-                             static_cast<std::uint8_t>(spec.line.format)};
+    config::DeviceConfig block = layout == config::BlockLayout::Fuel
+                                     ? config::DeviceConfig{config::FuelConfig{}}
+                                     : config::DeviceConfig{config::ReaderConfig{}};
+    config::portOf(block) = {
+        spec.address, static_cast<std::uint8_t>(platform::speedIndexOf(spec.line.baud).value_or(1)),
+        static_cast<std::uint8_t>(spec.line.format)};
     std::visit(
         [&](auto& c) {
             c.cards.emMarine = (spec.caps & link::kCapEmMarine) != 0;
@@ -24,8 +25,8 @@ config::DeviceConfig factoryBlock(const DeviceSpec& spec, config::BlockLayout la
     return block;
 }
 
-std::optional<config::InterfaceWord> storedPort(const RegisterMemory& memory, config::BlockLayout layout,
-                                                std::size_t length) {
+std::optional<config::InterfaceWord> storedPort(const RegisterMemory& memory,
+                                                config::BlockLayout layout, std::size_t length) {
     const auto bytes = memory.bytes(config::kRegConfig, static_cast<std::uint16_t>(length / 2));
     const auto block = config::decodeConfig(layout, bytes);
     if (!block) return std::nullopt;
@@ -40,18 +41,22 @@ void installConfigBehaviour(VirtualDevice& device, const DeviceSpec& spec) {
     if (layout == config::BlockLayout::None) return;
     const auto registers = static_cast<std::uint16_t>(length / 2);
 
-    device.withMemory([&](RegisterMemory& m) { m.setBytes(config::kRegConfig, config::encodeConfig(factoryBlock(spec, layout))); });
+    device.withMemory([&](RegisterMemory& m) {
+        m.setBytes(config::kRegConfig, config::encodeConfig(factoryBlock(spec, layout)));
+    });
 
-    device.onWrite(config::kRegConfig, registers,
-                   [&device, layout, length](RegisterMemory& m, std::uint16_t, std::span<const std::uint8_t>) {
-                       if (const auto port = storedPort(m, layout, length)) device.setAddress(port->address);
-                       return std::optional<std::uint8_t>();
-                   });
+    device.onWrite(
+        config::kRegConfig, registers,
+        [&device, layout, length](RegisterMemory& m, std::uint16_t, std::span<const std::uint8_t>) {
+            if (const auto port = storedPort(m, layout, length)) device.setAddress(port->address);
+            return std::optional<std::uint8_t>();
+        });
     device.onPowerCycle([&device, layout, length](RegisterMemory& m) {
         const auto port = storedPort(m, layout, length);
         if (!port) return;
         device.setAddress(port->address);
-        device.setLineSettings({platform::speedFromIndex(port->speed), platform::formatFromIndex(port->format)});
+        device.setLineSettings(
+            {platform::speedFromIndex(port->speed), platform::formatFromIndex(port->format)});
     });
 }
 

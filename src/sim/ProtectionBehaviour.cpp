@@ -21,7 +21,8 @@ constexpr std::uint8_t kIllegalAddress = 0x02;
 constexpr std::uint8_t kIllegalValue = 0x03;
 constexpr std::uint8_t kRefused = 0x04;
 // The command registers span 0050 up to the end of the response key.
-constexpr std::uint16_t kCommandRegisters = kRegRemoveByResponse + kKeyRegisters - kRegProtectionLevel;
+constexpr std::uint16_t kCommandRegisters =
+    kRegRemoveByResponse + kKeyRegisters - kRegProtectionLevel;
 constexpr std::uint16_t kCardRecordsFirst = 132;
 
 using Refusal = std::optional<std::uint8_t>;
@@ -40,7 +41,8 @@ struct ProtectionState {
         unlocked = false;
         requestKey.clear();
         static const char* digits = "0123456789ABCDEF";
-        for (int i = 0; i < 32; ++i) requestKey += digits[platform::RandomSource::system().below(16)];
+        for (int i = 0; i < 32; ++i)
+            requestKey += digits[platform::RandomSource::system().below(16)];
     }
 
     void clear() {
@@ -54,7 +56,8 @@ struct ProtectionState {
 // What the command registers show: the level at 0050, the request key at 0054..0063
 // while protected, zeros everywhere else.
 void showState(RegisterMemory& m, const ProtectionState& s) {
-    m.setBytes(kRegProtectionLevel, std::vector<std::uint8_t>(std::size_t{kCommandRegisters} * 2, 0));
+    m.setBytes(kRegProtectionLevel,
+               std::vector<std::uint8_t>(std::size_t{kCommandRegisters} * 2, 0));
     m.setWord(kRegProtectionLevel, s.level);
     if (s.level != 0) m.setBytes(kRegRequestKey, encodeKey(s.requestKey));
 }
@@ -78,7 +81,8 @@ Refusal runCommand(ProtectionState& s, std::uint16_t reg, std::span<const std::u
         return {};
     }
     if (reg == kRegRemoveByResponse && registers == kKeyRegisters) {
-        if (s.level == 0 || !isResponseKeyFor(decodeKey(data), s.requestKey, supportSecret())) return kRefused;
+        if (s.level == 0 || !isResponseKeyFor(decodeKey(data), s.requestKey, supportSecret()))
+            return kRefused;
         s.clear();
         return {};
     }
@@ -91,11 +95,13 @@ Refusal runCommand(ProtectionState& s, std::uint16_t reg, std::span<const std::u
 
 // Refuses a write while the device protects it: settings from level 1, the card list
 // from level 2.
-void guard(VirtualDevice& device, const std::shared_ptr<ProtectionState>& state, std::uint16_t first,
-           std::uint16_t count, std::uint16_t fromLevel) {
-    device.onWrite(first, count, [state, fromLevel](RegisterMemory&, std::uint16_t, std::span<const std::uint8_t>) {
-        return state->locked(fromLevel) ? Refusal(kRefused) : Refusal();
-    });
+void guard(VirtualDevice& device, const std::shared_ptr<ProtectionState>& state,
+           std::uint16_t first, std::uint16_t count, std::uint16_t fromLevel) {
+    device.onWrite(
+        first, count,
+        [state, fromLevel](RegisterMemory&, std::uint16_t, std::span<const std::uint8_t>) {
+            return state->locked(fromLevel) ? Refusal(kRefused) : Refusal();
+        });
 }
 
 }  // namespace
@@ -108,20 +114,23 @@ void installProtectionBehaviour(VirtualDevice& device, const DeviceSpec& spec) {
         showState(m, *state);
     });
 
-    device.onRead(kRegProtectionLevel, kCommandRegisters, [state](RegisterMemory& m, std::uint16_t reg, std::uint16_t) {
-        if (reg == kRegRequestKey && state->level == 0) return Refusal(kRefused);
-        showState(m, *state);
-        return Refusal();
-    });
-    device.onWrite(kRegProtectionLevel, kCommandRegisters,
-                   [state](RegisterMemory& m, std::uint16_t reg, std::span<const std::uint8_t> data) {
-                       const Refusal refusal = runCommand(*state, reg, data);
-                       if (!refusal) showState(m, *state);
-                       return refusal;
-                   });
+    device.onRead(kRegProtectionLevel, kCommandRegisters,
+                  [state](RegisterMemory& m, std::uint16_t reg, std::uint16_t) {
+                      if (reg == kRegRequestKey && state->level == 0) return Refusal(kRefused);
+                      showState(m, *state);
+                      return Refusal();
+                  });
+    device.onWrite(
+        kRegProtectionLevel, kCommandRegisters,
+        [state](RegisterMemory& m, std::uint16_t reg, std::span<const std::uint8_t> data) {
+            const Refusal refusal = runCommand(*state, reg, data);
+            if (!refusal) showState(m, *state);
+            return refusal;
+        });
     device.onPowerCycle([state](RegisterMemory&) { state->unlocked = false; });
 
-    guard(device, state, config::kRegConfig, static_cast<std::uint16_t>(config::kFuelBlockBytes / 2), 1);
+    guard(device, state, config::kRegConfig,
+          static_cast<std::uint16_t>(config::kFuelBlockBytes / 2), 1);
     guard(device, state, kRegUserString, kUserStringRegisters, 1);
     guard(device, state, kRegEventLog, 1, 1);
     guard(device, state, kRegCardHeader, 4, 2);

@@ -42,7 +42,8 @@ std::string responseKeyFor(std::string_view requestKey, std::string_view secret)
     return key;
 }
 
-bool isResponseKeyFor(std::string_view responseKey, std::string_view requestKey, std::string_view secret) {
+bool isResponseKeyFor(std::string_view responseKey, std::string_view requestKey,
+                      std::string_view secret) {
     return !requestKey.empty() && upper(responseKey) == responseKeyFor(requestKey, secret);
 }
 

@@ -16,6 +16,7 @@ inline constexpr const char* kSupportSecretVariable = "ZRSIM_SUPPORT_SECRET";
 std::string supportSecret();
 
 std::string responseKeyFor(std::string_view requestKey, std::string_view secret);
-bool isResponseKeyFor(std::string_view responseKey, std::string_view requestKey, std::string_view secret);
+bool isResponseKeyFor(std::string_view responseKey, std::string_view requestKey,
+                      std::string_view secret);
 
 }  // namespace zr::sim

@@ -93,10 +93,12 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
             if (!f) return error = "--format takes 8N1, 8N2, 8O1 or 8E1", std::nullopt;
             o.device.line.format = *f;
         } else if (a == "--protection") {
-            if (!value(v) || !parseNumber(v, 10, 2, n) || n == 0) return error += " (1 or 2)", std::nullopt;
+            if (!value(v) || !parseNumber(v, 10, 2, n) || n == 0)
+                return error = "--protection takes 1 or 2", std::nullopt;
             o.device.protectionLevel = static_cast<std::uint16_t>(n);
         } else if (a == "--password") {
-            if (!value(v) || v.size() != 8) return error = "--password takes 8 characters", std::nullopt;
+            if (!value(v) || v.size() != 8)
+                return error = "--password takes 8 characters", std::nullopt;
             o.device.password = v;
         } else if (a == "--response-key") {
             if (!value(v)) return std::nullopt;

@@ -21,7 +21,9 @@ volatile std::sig_atomic_t gPowerCycle = 0;
 void onStop(int) { gStop = 1; }
 void onToggle(int) { gToggleCable = 1; }
 void onSpoilCrc(int) { gSpoilCrc = 1; }
-void onPowerCycle(int) { gPowerCycle = 1; }
+void onPowerCycle(int) {
+    gPowerCycle = 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -21,20 +21,26 @@ using test::SimRig;
 
 constexpr const char* kPassword = "Hidden42";
 
-ProgramResult zrctl(const SimRig& rig, std::vector<std::string> rest, const ProgramInput& input = {}) {
+ProgramResult zrctl(const SimRig& rig, std::vector<std::string> rest,
+                    const ProgramInput& input = {}) {
     std::vector<std::string> args{"--port", rig.endpoint->path(), "--addr", "F0", "--lang", "en"};
     args.insert(args.end(), rest.begin(), rest.end());
     return runProgram(ZR_ZRCTL_PATH, args, input);
 }
 
 std::vector<std::uint8_t> deviceBlock(SimRig& rig, std::size_t length) {
-    return rig.device.withMemory(
-        [&](sim::RegisterMemory& m) { return m.bytes(config::kRegConfig, static_cast<std::uint16_t>(length / 2)); });
+    return rig.device.withMemory([&](sim::RegisterMemory& m) {
+        return m.bytes(config::kRegConfig, static_cast<std::uint16_t>(length / 2));
+    });
 }
 
-std::string hex(const std::vector<std::uint8_t>& bytes) { return test::hexOf(bytes); }
+std::string hex(const std::vector<std::uint8_t>& bytes) {
+    return test::hexOf(bytes);
+}
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 sim::DeviceSpec protectedFuel(std::uint16_t level) {
     auto spec = test::specFor(53);
@@ -47,9 +53,9 @@ TEST(ConfigCli, ReadPrintsEveryFieldOfTheFamilyAndTheRawBlock) {
     SimRig fuel(test::specFor(53), {.openPort = false});
     const auto f = zrctl(fuel, {"config", "read"});
     ASSERT_EQ(f.exitCode, 0) << f.err;
-    for (const char* line : {"DevMode=0\n", "ModBusAddrCR=F0\n", "ModBusSpeed=1\n", "CardFormat=2\n", "OldVRFC=0\n",
-                             "TimeZone=0\n", "ShiftBegin=08:00\n", "ShiftTime=12:00\n", "Coeff_I_L=1.00000\n",
-                             "LitrsKlapan=1.000\n"})
+    for (const char* line : {"DevMode=0\n", "ModBusAddrCR=F0\n", "ModBusSpeed=1\n",
+                             "CardFormat=2\n", "OldVRFC=0\n", "TimeZone=0\n", "ShiftBegin=08:00\n",
+                             "ShiftTime=12:00\n", "Coeff_I_L=1.00000\n", "LitrsKlapan=1.000\n"})
         EXPECT_TRUE(has(f.out, line)) << line << f.out;
     EXPECT_TRUE(has(f.out, "raw=" + hex(deviceBlock(fuel, 28)) + "\n"));
     EXPECT_EQ(std::count(f.out.begin(), f.out.end(), '\n'), 27);
@@ -57,7 +63,8 @@ TEST(ConfigCli, ReadPrintsEveryFieldOfTheFamilyAndTheRawBlock) {
     SimRig reader(test::specFor(72), {.openPort = false});
     const auto r = zrctl(reader, {"config", "read"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* line : {"ModeOK1=0\n", "OK2=0\n", "Value_2_OK2=0\n", "OneWireEn=0\n", "Legacy=0\n"})
+    for (const char* line :
+         {"ModeOK1=0\n", "OK2=0\n", "Value_2_OK2=0\n", "OneWireEn=0\n", "Legacy=0\n"})
         EXPECT_TRUE(has(r.out, line)) << line;
     EXPECT_FALSE(has(r.out, "DevMode"));
     EXPECT_TRUE(has(r.out, "raw=" + hex(deviceBlock(reader, 14)) + "\n"));
@@ -65,8 +72,8 @@ TEST(ConfigCli, ReadPrintsEveryFieldOfTheFamilyAndTheRawBlock) {
 
 TEST(ConfigCli, WriteChangesFieldsOrTheWholeBlock) {
     SimRig rig(test::specFor(53), {.openPort = false});
-    const auto w = zrctl(rig, {"config", "write", "DevMode=5", "TimeZone=-3", "ShiftBegin=22:00", "ShiftTime=24:00",
-                               "Coeff_I_L=2.5"});
+    const auto w = zrctl(rig, {"config", "write", "DevMode=5", "TimeZone=-3", "ShiftBegin=22:00",
+                               "ShiftTime=24:00", "Coeff_I_L=2.5"});
     ASSERT_EQ(w.exitCode, 0) << w.err;
     EXPECT_TRUE(has(w.err, "Configuration written"));
     auto fuel = *config::decodeFuelConfig(deviceBlock(rig, 28));
@@ -81,8 +88,12 @@ TEST(ConfigCli, WriteChangesFieldsOrTheWholeBlock) {
     ASSERT_EQ(zrctl(rig, {"config", "write", "--raw", raw}).exitCode, 0);
     EXPECT_EQ(hex(deviceBlock(rig, 28)), raw);
 
-    for (const std::vector<std::string>& bad : {std::vector<std::string>{"DevMode=6"}, {"ModeOK1=1"},
-                                                {"ShiftBegin=25:00"}, {"Coeff_I_L=1,5"}, {"--raw", "0102"}, {"junk"}}) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"DevMode=6"},
+                                                {"ModeOK1=1"},
+                                                {"ShiftBegin=25:00"},
+                                                {"Coeff_I_L=1,5"},
+                                                {"--raw", "0102"},
+                                                {"junk"}}) {
         std::vector<std::string> args{"config", "write"};
         args.insert(args.end(), bad.begin(), bad.end());
         EXPECT_EQ(zrctl(rig, args).exitCode, 2) << bad[0];
@@ -95,7 +106,8 @@ TEST(ConfigCli, NewAddressIsReportedAndAnswersAtOnce) {
     const auto w = zrctl(rig, {"config", "write", "ModBusAddrCR=E5"});
     EXPECT_EQ(w.exitCode, 0) << w.err;
     EXPECT_TRUE(has(w.err, "Device address changed.\nChange the address in configurator."));
-    const auto id = runProgram(ZR_ZRCTL_PATH, {"--port", rig.endpoint->path(), "--addr", "E5", "identify"});
+    const auto id =
+        runProgram(ZR_ZRCTL_PATH, {"--port", rig.endpoint->path(), "--addr", "E5", "identify"});
     EXPECT_EQ(id.exitCode, 0) << id.err;
 }
 
@@ -158,7 +170,8 @@ TEST(ProtectCli, SetRequestResetAndRemove) {
     EXPECT_TRUE(has(reset.err, "Protection removed by hash"));
     EXPECT_EQ(zrctl(rig, {"protect", "level"}).out, "level=0\n");
 
-    ASSERT_EQ(zrctl(rig, {"protect", "set", "1"}, {"", {{"ZRCTL_PASSWORD", kPassword}}}).exitCode, 0);
+    ASSERT_EQ(zrctl(rig, {"protect", "set", "1"}, {"", {{"ZRCTL_PASSWORD", kPassword}}}).exitCode,
+              0);
     const auto wrong = zrctl(rig, {"protect", "remove", "Wrong123"});
     EXPECT_EQ(wrong.exitCode, 1);
     EXPECT_TRUE(has(wrong.err, "Invalid password"));
@@ -173,9 +186,12 @@ TEST(ProtectCli, RefusesDevicesWithoutProtectionAndBadArguments) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(has(r.err, "The device has no protection"));
     SimRig fuel(test::specFor(53), {.openPort = false});
-    for (const std::vector<std::string>& bad : {std::vector<std::string>{"protect", "set", "3", kPassword},
-                                                {"protect", "set", "1", "short"}, {"protect", "set", "1", "with space"},
-                                                {"protect"}, {"protect", "reset"}})
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"protect", "set", "3", kPassword},
+          {"protect", "set", "1", "short"},
+          {"protect", "set", "1", "with space"},
+          {"protect"},
+          {"protect", "reset"}})
         EXPECT_EQ(zrctl(fuel, bad).exitCode, 2) << bad.back();
     EXPECT_EQ(fuel.device.answerCount(), 0);
 }

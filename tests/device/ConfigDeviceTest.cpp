@@ -22,7 +22,7 @@ using test::CaptureLog;
 using test::SimRig;
 
 class ConfigDeviceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { app::setLanguage(app::Language::English); }
     void TearDown() override { app::setLanguage(app::Language::Russian); }
 
@@ -33,11 +33,13 @@ protected:
     }
 
     static std::vector<std::uint8_t> deviceBlock(SimRig& rig, std::size_t length) {
-        return rig.device.withMemory(
-            [&](sim::RegisterMemory& m) { return m.bytes(kRegConfig, static_cast<std::uint16_t>(length / 2)); });
+        return rig.device.withMemory([&](sim::RegisterMemory& m) {
+            return m.bytes(kRegConfig, static_cast<std::uint16_t>(length / 2));
+        });
     }
 
-    static SaveConfigInput saveInput(const SimRig& rig, std::uint8_t type, const DeviceConfig& block,
+    static SaveConfigInput saveInput(const SimRig& rig, std::uint8_t type,
+                                     const DeviceConfig& block,
                                      const std::optional<DeviceConfig>& image) {
         SaveConfigInput in;
         in.deviceConnected = true;
@@ -103,9 +105,10 @@ TEST_F(ConfigDeviceTest, ReadEditSaveAndReadBackEveryFamily) {
         if (fuel) {
             EXPECT_EQ(again.userString, "Колонка 7");
         }
-        EXPECT_EQ(texts(log), (std::vector<std::string>{"Read configuration", "Configuration read",
-                                                        "Write configuration", "Configuration written",
-                                                        "Read configuration", "Configuration read"}));
+        EXPECT_EQ(texts(log),
+                  (std::vector<std::string>{"Read configuration", "Configuration read",
+                                            "Write configuration", "Configuration written",
+                                            "Read configuration", "Configuration read"}));
     }
 }
 
@@ -116,9 +119,10 @@ TEST_F(ConfigDeviceTest, FailedReadsAreReportedAndLeaveNothingToApply) {
         ConfigReadStatus status;
         const char* message;
     } cases[] = {
-        {"silence", [](sim::Faults& f) { f.dropAfter = 0; }, ConfigReadStatus::NotRead, "Configuration was not read"},
-        {"bad CRC", [](sim::Faults& f) { f.corruptNextCrc = true; }, ConfigReadStatus::ResponseError,
-         "Configuration: response error"},
+        {"silence", [](sim::Faults& f) { f.dropAfter = 0; }, ConfigReadStatus::NotRead,
+         "Configuration was not read"},
+        {"bad CRC", [](sim::Faults& f) { f.corruptNextCrc = true; },
+         ConfigReadStatus::ResponseError, "Configuration: response error"},
         {"half a block", [](sim::Faults& f) { f.trimNextData = 14; }, ConfigReadStatus::PacketError,
          "Configuration: packet error"},
     };
@@ -146,7 +150,9 @@ TEST_F(ConfigDeviceTest, ValuesWithoutAListEntrySurviveASave) {
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.fuelPage->cbDevMode, std::nullopt);
     const auto built = buildFuelConfig(*read.fuelPage, std::get<FuelConfig>(*read.image), false);
-    EXPECT_TRUE(saveConfiguration(rig.link, platform::Clock::system(), log, saveInput(rig, 53, built, read.image)).written);
+    EXPECT_TRUE(saveConfiguration(rig.link, platform::Clock::system(), log,
+                                  saveInput(rig, 53, built, read.image))
+                    .written);
     EXPECT_EQ(deviceBlock(rig, kFuelBlockBytes), block);
 }
 
@@ -157,10 +163,12 @@ TEST_F(ConfigDeviceTest, NewAddressTakesEffectAtOnce) {
     ReaderSettingsPage page = *read.readerPage;
     page.port.edModBusAddrCR = "E5";
     const auto block = buildReaderConfig(page, std::get<ReaderConfig>(*read.image), false);
-    const auto saved = saveConfiguration(rig.link, platform::Clock::system(), log, saveInput(rig, 52, block, read.image));
+    const auto saved = saveConfiguration(rig.link, platform::Clock::system(), log,
+                                         saveInput(rig, 52, block, read.image));
     EXPECT_TRUE(saved.written);
     EXPECT_TRUE(saved.addressChanged);
-    EXPECT_EQ(log.lines().back().text, "Device address changed.\nChange the address in configurator.");
+    EXPECT_EQ(log.lines().back().text,
+              "Device address changed.\nChange the address in configurator.");
     EXPECT_EQ(rig.link.address(), 0xF0);  // the PC's address is the caller's to change
 
     EXPECT_FALSE(link::identifyAttempts(rig.link, platform::Clock::system(), log, 1).identified());
@@ -174,9 +182,12 @@ TEST_F(ConfigDeviceTest, NewSpeedTakesEffectAfterAPowerCycle) {
     const auto read = readConfiguration(rig.link, log, {53, 1, false, false});
     FuelConfig block = std::get<FuelConfig>(*read.image);
     block.port.speed = 3;  // 57600 while the PC stays at 19200
-    const auto saved = saveConfiguration(rig.link, platform::Clock::system(), log, saveInput(rig, 53, block, read.image));
+    const auto saved = saveConfiguration(rig.link, platform::Clock::system(), log,
+                                         saveInput(rig, 53, block, read.image));
     EXPECT_TRUE(saved.written && saved.speedChanged);
-    EXPECT_EQ(log.count("Device speed changed.\nPower the device off and on.\nChange the speed in configurator."), 1);
+    EXPECT_EQ(log.count("Device speed changed.\nPower the device off and on.\nChange the speed in "
+                        "configurator."),
+              1);
 
     std::uint16_t type = 0;
     EXPECT_TRUE(rig.link.readOne(0x0012, 200ms, type).ok());  // still at the old speed
@@ -237,10 +248,12 @@ TEST_F(ConfigDeviceTest, IdentifierOfSixtyFourCharactersHasNoTerminatingZero) {
     const std::string text = "Заправочная колонка номер 7, смена А; ответственный: Иванов И.И.";
     ASSERT_EQ(platform::utf8ToCp1251(text).size(), 64u);
     CaptureLog log;
-    const auto w = services::writeUserString(rig.link, platform::Clock::system(), log, 64, text, {true});
+    const auto w =
+        services::writeUserString(rig.link, platform::Clock::system(), log, 64, text, {true});
     EXPECT_TRUE(w.written);
     EXPECT_EQ(log.lines().back().text, "Identifier written");
-    const auto stored = rig.device.withMemory([](sim::RegisterMemory& m) { return m.bytes(0x7FBC, 32); });
+    const auto stored =
+        rig.device.withMemory([](sim::RegisterMemory& m) { return m.bytes(0x7FBC, 32); });
     EXPECT_EQ(std::string(stored.begin(), stored.end()), platform::utf8ToCp1251(text));
     EXPECT_EQ(services::readUserString(rig.link, log, services::UserStringReader::Button), text);
 }
@@ -248,10 +261,12 @@ TEST_F(ConfigDeviceTest, IdentifierOfSixtyFourCharactersHasNoTerminatingZero) {
 TEST_F(ConfigDeviceTest, IdentifierWriteNeedsATextAndAFuelController) {
     SimRig rig(test::specFor(64));
     CaptureLog log;
-    EXPECT_FALSE(services::writeUserString(rig.link, platform::Clock::system(), log, 64, "", {true}).attempted);
+    EXPECT_FALSE(services::writeUserString(rig.link, platform::Clock::system(), log, 64, "", {true})
+                     .attempted);
     EXPECT_EQ(log.lines().back().text, "Identifier is not set");
     SimRig reader(test::specFor(52));
-    EXPECT_FALSE(services::writeUserString(reader.link, platform::Clock::system(), log, 52, "x", {}).attempted);
+    EXPECT_FALSE(services::writeUserString(reader.link, platform::Clock::system(), log, 52, "x", {})
+                     .attempted);
     EXPECT_EQ(reader.device.answerCount(), 0);
     EXPECT_FALSE(services::readUserString(reader.link, log, services::UserStringReader::Button));
     EXPECT_EQ(log.lines().back().text, "Register read failed: response error");

@@ -29,7 +29,7 @@ constexpr const char* kPassword = "Secret12";
 constexpr std::uint32_t kSerial = 123456;
 
 class ProtectionDeviceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { app::setLanguage(app::Language::Russian); }
 
     static sim::DeviceSpec protectedSpec(std::uint16_t level, std::uint8_t type = 53) {
@@ -51,12 +51,14 @@ protected:
     }
 
     void record(const std::string& password) {
-        std::filesystem::create_directories(std::filesystem::path(folder->path()) / std::to_string(kSerial));
+        std::filesystem::create_directories(std::filesystem::path(folder->path()) /
+                                            std::to_string(kSerial));
         std::ofstream(recordFilePath(folder->path(), kSerial), std::ios::binary) << password;
     }
 
     static std::vector<std::uint8_t> block(SimRig& rig) {
-        return rig.device.withMemory([](sim::RegisterMemory& m) { return m.bytes(config::kRegConfig, 14); });
+        return rig.device.withMemory(
+            [](sim::RegisterMemory& m) { return m.bytes(config::kRegConfig, 14); });
     }
 
     // A save of the device's block with one field changed.
@@ -89,8 +91,10 @@ TEST_F(ProtectionDeviceTest, SettingsWriteUnlocksWithTheFieldOrTheRecordFile) {
         std::uint16_t level;
         bool fromFile;
     } cases[] = {
-        {"level 1, field", 1, false}, {"level 2, field", 2, false},
-        {"level 1, record file", 1, true}, {"level 2, record file", 2, true},
+        {"level 1, field", 1, false},
+        {"level 2, field", 2, false},
+        {"level 1, record file", 1, true},
+        {"level 2, record file", 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,8 +103,9 @@ TEST_F(ProtectionDeviceTest, SettingsWriteUnlocksWithTheFieldOrTheRecordFile) {
         if (c.fromFile) record(kPassword);
         ASSERT_TRUE(lockedAgainst(rig));
         CaptureLog log;
-        const auto saved = config::saveConfiguration(rig.link, platform::Clock::system(), log,
-                                                     changedSave(rig, context(c.fromFile ? "" : kPassword)));
+        const auto saved =
+            config::saveConfiguration(rig.link, platform::Clock::system(), log,
+                                      changedSave(rig, context(c.fromFile ? "" : kPassword)));
         EXPECT_TRUE(saved.written);
         EXPECT_EQ(saved.unlock.outcome, c.level);
         EXPECT_EQ(saved.unlock.currentPassword, kPassword);
@@ -117,8 +122,8 @@ TEST_F(ProtectionDeviceTest, NoPasswordWritesNothing) {
         SimRig rig(protectedSpec(level));
         const auto before = block(rig);
         CaptureLog log;
-        const auto saved =
-            config::saveConfiguration(rig.link, platform::Clock::system(), log, changedSave(rig, context("")));
+        const auto saved = config::saveConfiguration(rig.link, platform::Clock::system(), log,
+                                                     changedSave(rig, context("")));
         EXPECT_TRUE(saved.unlock.failed());
         EXPECT_FALSE(saved.blockSent);
         EXPECT_EQ(block(rig), before);
@@ -131,8 +136,8 @@ TEST_F(ProtectionDeviceTest, WrongPasswordWritesNothingAndIsNotRecorded) {
     SimRig rig(protectedSpec(1));
     const auto before = block(rig);
     CaptureLog log;
-    const auto saved =
-        config::saveConfiguration(rig.link, platform::Clock::system(), log, changedSave(rig, context("Wrong123")));
+    const auto saved = config::saveConfiguration(rig.link, platform::Clock::system(), log,
+                                                 changedSave(rig, context("Wrong123")));
     EXPECT_TRUE(saved.unlock.failed());
     EXPECT_EQ(block(rig), before);
     EXPECT_EQ(log.lines().back().text, "Пароль не верный");
@@ -143,10 +148,12 @@ TEST_F(ProtectionDeviceTest, FullFieldWinsOverTheRecordFile) {
     SimRig rig(protectedSpec(2));
     record("Outdated");
     CaptureLog log;
-    EXPECT_TRUE(config::saveConfiguration(rig.link, platform::Clock::system(), log, changedSave(rig, context(kPassword)))
+    EXPECT_TRUE(config::saveConfiguration(rig.link, platform::Clock::system(), log,
+                                          changedSave(rig, context(kPassword)))
                     .written);
     record("Outdated");
-    EXPECT_FALSE(config::saveConfiguration(rig.link, platform::Clock::system(), log, changedSave(rig, context("abc")))
+    EXPECT_FALSE(config::saveConfiguration(rig.link, platform::Clock::system(), log,
+                                           changedSave(rig, context("abc")))
                      .written);
     EXPECT_EQ(log.lines().back().text, "Пароль не верный");
 }
@@ -154,12 +161,17 @@ TEST_F(ProtectionDeviceTest, FullFieldWinsOverTheRecordFile) {
 TEST_F(ProtectionDeviceTest, CardListWritesNeedThePasswordFromLevelTwo) {
     SimRig one(protectedSpec(1));
     CaptureLog log;
-    const auto atOne = unlock(one.link, platform::Clock::system(), log, UnlockKind::CardList, context(""));
+    const auto atOne =
+        unlock(one.link, platform::Clock::system(), log, UnlockKind::CardList, context(""));
     EXPECT_EQ(atOne.outcome, 1);
     EXPECT_TRUE(log.lines().empty());
     SimRig two(protectedSpec(2));
-    EXPECT_TRUE(unlock(two.link, platform::Clock::system(), log, UnlockKind::CardList, context("")).failed());
-    EXPECT_EQ(unlock(two.link, platform::Clock::system(), log, UnlockKind::CardList, context(kPassword)).outcome, 2);
+    EXPECT_TRUE(unlock(two.link, platform::Clock::system(), log, UnlockKind::CardList, context(""))
+                    .failed());
+    EXPECT_EQ(
+        unlock(two.link, platform::Clock::system(), log, UnlockKind::CardList, context(kPassword))
+            .outcome,
+        2);
 }
 
 TEST_F(ProtectionDeviceTest, AddressChangeRestoresProtectionAtTheNewAddress) {
@@ -176,7 +188,10 @@ TEST_F(ProtectionDeviceTest, AddressChangeRestoresProtectionAtTheNewAddress) {
 TEST_F(ProtectionDeviceTest, PowerCycleLocksAnUnlockedDevice) {
     SimRig rig(protectedSpec(1));
     CaptureLog log;
-    ASSERT_EQ(unlock(rig.link, platform::Clock::system(), log, UnlockKind::Settings, context(kPassword)).outcome, 1);
+    ASSERT_EQ(
+        unlock(rig.link, platform::Clock::system(), log, UnlockKind::Settings, context(kPassword))
+            .outcome,
+        1);
     rig.device.powerCycle();
     EXPECT_TRUE(lockedAgainst(rig));
 }
@@ -234,7 +249,8 @@ TEST_F(ProtectionDeviceTest, ResponseKeyFromSupportRemovesAForgottenPassword) {
     const auto request = readRequestKey(rig.link, log, 2);
     ASSERT_TRUE(request.done());
     ASSERT_EQ(request.requestKey.size(), kKeyLength);
-    EXPECT_EQ(readRequestKey(rig.link, log, 2).requestKey, request.requestKey);  // stable until reset
+    EXPECT_EQ(readRequestKey(rig.link, log, 2).requestKey,
+              request.requestKey);  // stable until reset
 
     std::string wrong = sim::responseKeyFor(request.requestKey, "another secret");
     EXPECT_EQ(removeWithResponseKey(rig.link, log, 2, wrong).outcome, CommandOutcome::Refused);
@@ -252,10 +268,12 @@ TEST_F(ProtectionDeviceTest, ResponseKeyFromSupportRemovesAForgottenPassword) {
 TEST_F(ProtectionDeviceTest, IdentifierWriteUnlocksAndLocksAgain) {
     SimRig rig(protectedSpec(1, 64));
     CaptureLog log;
-    const auto refused = writeUserString(rig.link, platform::Clock::system(), log, 64, "Station", context(""));
+    const auto refused =
+        writeUserString(rig.link, platform::Clock::system(), log, 64, "Station", context(""));
     EXPECT_FALSE(refused.attempted);
     EXPECT_EQ(log.lines().back().text, "Введите пароль на вкладке защиты");
-    const auto w = writeUserString(rig.link, platform::Clock::system(), log, 64, "Station", context(kPassword));
+    const auto w = writeUserString(rig.link, platform::Clock::system(), log, 64, "Station",
+                                   context(kPassword));
     EXPECT_TRUE(w.written);
     EXPECT_EQ(readUserString(rig.link, log, UserStringReader::Button), "Station");
     EXPECT_EQ(rig.link.writeRegisters(kRegUserString, encodeUserString("x"), 400ms).error,

@@ -7,11 +7,11 @@ namespace zr::test {
 // The system's clock with the wall-clock time fixed, so that a test knows what time the
 // program writes; time-outs and sleeps stay real.
 class FixedWallClock final : public platform::Clock {
-public:
+  public:
     explicit FixedWallClock(platform::WallTime now) : now_(now) {}
     platform::WallTime wallNow() const override { return now_; }
 
-private:
+  private:
     platform::WallTime now_;
 };
 

@@ -13,7 +13,8 @@ ProgramResult runProgram(const std::string& path, const std::vector<std::string>
     return runProgram(path, args, {});
 }
 
-ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args, const ProgramInput& input) {
+ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args,
+                         const ProgramInput& input) {
     ProgramResult result;
     // Everything the child needs is made before the fork: between fork and exec a child of
     // a threaded process may only make async-signal-safe calls.
@@ -21,7 +22,8 @@ ProgramResult runProgram(const std::string& path, const std::vector<std::string>
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         bool replaced = false;
-        for (const auto& [name, value] : input.environment) replaced = replaced || entry.rfind(name + "=", 0) == 0;
+        for (const auto& [name, value] : input.environment)
+            replaced = replaced || entry.rfind(name + "=", 0) == 0;
         if (!replaced) environment.push_back(entry);
     }
     for (const auto& [name, value] : input.environment) environment.push_back(name + "=" + value);
@@ -54,7 +56,8 @@ ProgramResult runProgram(const std::string& path, const std::vector<std::string>
     // Standard input is small: it fits the pipe, so writing it all before reading the
     // output cannot block.
     if (!input.standardInput.empty()) {
-        [[maybe_unused]] const ssize_t written = write(in[1], input.standardInput.data(), input.standardInput.size());
+        [[maybe_unused]] const ssize_t written =
+            write(in[1], input.standardInput.data(), input.standardInput.size());
     }
     close(in[1]);
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};

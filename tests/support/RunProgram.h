@@ -22,7 +22,8 @@ struct ProgramInput {
 
 // Runs a program with arguments (no shell), collects both output streams and its exit code.
 ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args);
-ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args, const ProgramInput& input);
+ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args,
+                         const ProgramInput& input);
 
 // The full path of a program found through PATH, or nullopt when it is not installed.
 std::optional<std::string> findProgram(const std::string& name);

@@ -46,8 +46,10 @@ std::optional<WriteRequest> parseWrite(std::vector<std::string> args) {
     return w;
 }
 
-std::optional<config::ReadConfigResult> readBlock(CliContext& c, const link::DeviceIdentity& device) {
-    auto read = config::readConfiguration(c.link, c.log, {device.typeCode, c.speedIndex(), true, false});
+std::optional<config::ReadConfigResult> readBlock(CliContext& c,
+                                                  const link::DeviceIdentity& device) {
+    auto read =
+        config::readConfiguration(c.link, c.log, {device.typeCode, c.speedIndex(), true, false});
     if (!read.ok()) return std::nullopt;
     return read;
 }
@@ -57,7 +59,8 @@ int runRead(CliContext& c) {
     if (!device) return kExitFailure;
     const auto read = readBlock(c, device->identity);
     if (!read) return kExitFailure;
-    for (const auto& line : configFieldLines(*read->image)) std::cout << line.name << "=" << line.value << "\n";
+    for (const auto& line : configFieldLines(*read->image))
+        std::cout << line.name << "=" << line.value << "\n";
     std::cout << "raw=" << toHex(read->raw) << "\n";
     return kExitOk;
 }
@@ -114,7 +117,8 @@ int runConfig(CliContext& c, const std::vector<std::string>& args) {
 int runClock(CliContext& c, const std::vector<std::string>& args) {
     if (args.size() != 1 || args[0] != "set") return kExitUsage;
     if (!identifyDevice(c)) return kExitFailure;
-    const bool set = config::setDeviceClock(c.link, platform::Clock::system(), c.log, {true, c.speedIndex()});
+    const bool set =
+        config::setDeviceClock(c.link, platform::Clock::system(), c.log, {true, c.speedIndex()});
     return set ? kExitOk : kExitFailure;
 }
 

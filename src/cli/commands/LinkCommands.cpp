@@ -38,7 +38,8 @@ int runIdentify(CliContext& c, const std::vector<std::string>& args) {
     std::snprintf(caps, sizeof caps, "0x%02X", id.caps);
     std::cout << "type=" << int{id.typeCode} << "\n"
               << "caps=" << caps << "\n"
-              << "serial=" << (device->serialRead ? link::serialText(id.serial) : std::string()) << "\n"
+              << "serial=" << (device->serialRead ? link::serialText(id.serial) : std::string())
+              << "\n"
               << "version=" << id.versionText << "\n"
               << "firmware=" << id.firmwareVersion << "\n"
               << "title=" << link::typeTitle(id.typeCode, id.caps) << "\n";

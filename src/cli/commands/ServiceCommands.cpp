@@ -36,13 +36,16 @@ std::optional<int> currentLevelItem(CliContext& c) {
 }
 
 std::optional<std::string> passwordArgument(const std::vector<std::string>& args, std::size_t at) {
-    const std::string password = passwordFrom(at < args.size() ? std::optional(args[at]) : std::nullopt);
+    const std::string password =
+        passwordFrom(at < args.size() ? std::optional(args[at]) : std::nullopt);
     if (services::isWellFormedPassword(password)) return password;
     std::cerr << "zrctl: the password takes 8 Latin letters or digits\n";
     return std::nullopt;
 }
 
-int exitOf(const services::ProtectionCommandResult& r) { return r.done() ? kExitOk : kExitFailure; }
+int exitOf(const services::ProtectionCommandResult& r) {
+    return r.done() ? kExitOk : kExitFailure;
+}
 
 int protectSet(CliContext& c, const std::vector<std::string>& args) {
     std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -55,7 +58,8 @@ int protectSet(CliContext& c, const std::vector<std::string>& args) {
     if (!password) return kExitUsage;
     const auto device = protectedDevice(c);
     if (!device) return kExitFailure;
-    const services::SetProtectionInput in{std::stoi(rest[0]), *password, options.folder, device->serial};
+    const services::SetProtectionInput in{std::stoi(rest[0]), *password, options.folder,
+                                          device->serial};
     return exitOf(services::setProtection(c.link, platform::Clock::system(), c.log, in));
 }
 
@@ -64,7 +68,8 @@ int protectRemove(CliContext& c, const std::vector<std::string>& args) {
     const auto password = passwordArgument(args, 1);
     if (!password) return kExitUsage;
     if (!protectedDevice(c)) return kExitFailure;
-    return exitOf(services::removeProtection(c.link, platform::Clock::system(), c.log, *password, *password));
+    return exitOf(
+        services::removeProtection(c.link, platform::Clock::system(), c.log, *password, *password));
 }
 
 int protectRequest(CliContext& c) {
@@ -114,7 +119,8 @@ int runId(CliContext& c, const std::vector<std::string>& args) {
     if (args.empty()) return kExitUsage;
     if (args[0] == "read" && args.size() == 1) {
         if (!identifyDevice(c)) return kExitFailure;
-        const auto text = services::readUserString(c.link, c.log, services::UserStringReader::Button);
+        const auto text =
+            services::readUserString(c.link, c.log, services::UserStringReader::Button);
         if (!text) {
             c.log.error(tr2("Идентификатор не считан", "Identifier was not read"));
             return kExitFailure;
@@ -129,7 +135,8 @@ int runId(CliContext& c, const std::vector<std::string>& args) {
     if (!takePasswordOptions(rest, options, error) || rest.size() != 1) return kExitUsage;
     const std::string raw = platform::utf8ToCp1251(rest[0]);
     if (platform::cp1251ToUtf8(raw) != rest[0] || raw.size() > services::kUserStringMaxLength) {
-        std::cerr << "zrctl: the identifier takes at most 64 characters of the Cyrillic code page\n";
+        std::cerr
+            << "zrctl: the identifier takes at most 64 characters of the Cyrillic code page\n";
         return kExitUsage;
     }
     const auto device = identifyDevice(c);
@@ -140,8 +147,8 @@ int runId(CliContext& c, const std::vector<std::string>& args) {
                         "Only fuelling controllers hold an identifier"));
         return kExitFailure;
     }
-    const auto r = services::writeUserString(c.link, platform::Clock::system(), c.log, id.typeCode, rest[0],
-                                             passwordContext(*device, options));
+    const auto r = services::writeUserString(c.link, platform::Clock::system(), c.log, id.typeCode,
+                                             rest[0], passwordContext(*device, options));
     return r.written ? kExitOk : kExitFailure;
 }
 

@@ -30,11 +30,20 @@ constexpr std::array<TextPair, 3> kValveMode{{
 }};
 
 constexpr std::array<TextPair, 6> kDamping{{
-    {"0", "0"}, {"100", "100"}, {"200", "200"}, {"300", "300"}, {"400", "400"}, {"500", "500"},
+    {"0", "0"},
+    {"100", "100"},
+    {"200", "200"},
+    {"300", "300"},
+    {"400", "400"},
+    {"500", "500"},
 }};
 
 constexpr std::array<TextPair, 5> kSpeed{{
-    {"9600", "9600"}, {"19200", "19200"}, {"38400", "38400"}, {"57600", "57600"}, {"115200", "115200"},
+    {"9600", "9600"},
+    {"19200", "19200"},
+    {"38400", "38400"},
+    {"57600", "57600"},
+    {"115200", "115200"},
 }};
 
 constexpr std::array<TextPair, 4> kFormat{{
@@ -66,20 +75,39 @@ constexpr std::array<TextPair, 3> kHoldReliability{{
 
 }  // namespace
 
-std::span<const TextPair> fuelOrderItems() { return kFuelOrder; }
-std::span<const TextPair> accountingItems() { return kAccounting; }
-std::span<const TextPair> valveModeItems() { return kValveMode; }
-std::span<const TextPair> dampingItems() { return kDamping; }
-std::span<const TextPair> deviceSpeedItems() { return kSpeed; }
-std::span<const TextPair> deviceFormatItems() { return kFormat; }
-std::span<const TextPair> wiegandItems() { return kWiegand; }
-std::span<const TextPair> cardFormatItems() { return kCardFormat; }
-std::span<const TextPair> holdReliabilityItems() { return kHoldReliability; }
+std::span<const TextPair> fuelOrderItems() {
+    return kFuelOrder;
+}
+std::span<const TextPair> accountingItems() {
+    return kAccounting;
+}
+std::span<const TextPair> valveModeItems() {
+    return kValveMode;
+}
+std::span<const TextPair> dampingItems() {
+    return kDamping;
+}
+std::span<const TextPair> deviceSpeedItems() {
+    return kSpeed;
+}
+std::span<const TextPair> deviceFormatItems() {
+    return kFormat;
+}
+std::span<const TextPair> wiegandItems() {
+    return kWiegand;
+}
+std::span<const TextPair> cardFormatItems() {
+    return kCardFormat;
+}
+std::span<const TextPair> holdReliabilityItems() {
+    return kHoldReliability;
+}
 
 std::string timeZoneItem(int entry) {
     const int offset = entry - kTimeZoneEntryOfGmt;
     char text[16];
-    std::snprintf(text, sizeof text, "GMT%c%2d", offset < 0 ? '-' : '+', offset < 0 ? -offset : offset);
+    std::snprintf(text, sizeof text, "GMT%c%2d", offset < 0 ? '-' : '+',
+                  offset < 0 ? -offset : offset);
     return text;
 }
 

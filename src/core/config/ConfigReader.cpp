@@ -9,15 +9,16 @@ namespace zr::config {
 
 using app::tr2;
 
-ReadConfigResult readConfiguration(link::ModbusLink& link, app::Log& log, const ReadConfigInput& in) {
+ReadConfigResult readConfiguration(link::ModbusLink& link, app::Log& log,
+                                   const ReadConfigInput& in) {
     ReadConfigResult r;
     const BlockLayout layout = blockLayoutOf(in.typeCode);
     if (layout == BlockLayout::None) return r;
     const std::size_t n = blockLength(in.typeCode);
 
     if (in.withMessages) log.info(tr2("Чтение конфигурации", "Read configuration"));
-    const link::Exchange ex =
-        link.readExact(kRegConfig, static_cast<std::uint16_t>(n / 2), link::readTimeout(in.speedIndex));
+    const link::Exchange ex = link.readExact(kRegConfig, static_cast<std::uint16_t>(n / 2),
+                                             link::readTimeout(in.speedIndex));
     if (!ex.answered()) {
         log.error(tr2("Конфигурация НЕ считана", "Configuration was not read"));
         r.status = ConfigReadStatus::NotRead;
@@ -45,7 +46,8 @@ ReadConfigResult readConfiguration(link::ModbusLink& link, app::Log& log, const 
     }
     if (in.withMessages) log.info(tr2("Конфигурация считана", "Configuration read"));
     if (layout == BlockLayout::Fuel && in.hasUserString)
-        r.userString = services::readUserString(link, log, services::UserStringReader::Configuration);
+        r.userString =
+            services::readUserString(link, log, services::UserStringReader::Configuration);
     return r;
 }
 

@@ -22,25 +22,26 @@ enum class ConfigReadStatus {
 
 struct ReadConfigInput {
     std::uint8_t typeCode = 0;
-    int speedIndex = 1;         // of the PC's port: sets the answer time-out
-    bool withMessages = true;   // the start and success lines; failures are always logged
-    bool hasUserString = false; // fuel controllers with the identifier string (by firmware)
+    int speedIndex = 1;          // of the PC's port: sets the answer time-out
+    bool withMessages = true;    // the start and success lines; failures are always logged
+    bool hasUserString = false;  // fuel controllers with the identifier string (by firmware)
 };
 
 struct ReadConfigResult {
     ConfigReadStatus status = ConfigReadStatus::NoBlock;
-    std::vector<std::uint8_t> raw;           // the block as it travelled
-    std::optional<DeviceConfig> image;       // the block as typed fields, kept by the window
+    std::vector<std::uint8_t> raw;      // the block as it travelled
+    std::optional<DeviceConfig> image;  // the block as typed fields, kept by the window
     std::optional<FuelSettingsPage> fuelPage;
     std::optional<ReaderSettingsPage> readerPage;  // the output editors are rebuilt on it
-    std::optional<float> pulseFactor;        // fuel controllers: the pulse display's divisor
-    std::optional<std::string> userString;   // when it was read
+    std::optional<float> pulseFactor;              // fuel controllers: the pulse display's divisor
+    std::optional<std::string> userString;         // when it was read
     bool ok() const { return status == ConfigReadStatus::Read; }
 };
 
 // Reads the configuration block of the connected device and what the settings page shows
 // for it; then, on fuel controllers that have it, the identifier string. A failed read
 // leaves everything as it was: nothing in the result is to be applied.
-ReadConfigResult readConfiguration(link::ModbusLink& link, app::Log& log, const ReadConfigInput& input);
+ReadConfigResult readConfiguration(link::ModbusLink& link, app::Log& log,
+                                   const ReadConfigInput& input);
 
 }  // namespace zr::config

@@ -6,19 +6,25 @@ namespace zr::config {
 
 BlockLayout blockLayoutOf(std::uint8_t typeCode) {
     switch (link::familyOf(typeCode)) {
-        case link::Family::FuelController: return BlockLayout::Fuel;
+        case link::Family::FuelController:
+            return BlockLayout::Fuel;
         case link::Family::CardReader:
-        case link::Family::TagReader: return BlockLayout::Reader;
-        case link::Family::None: break;
+        case link::Family::TagReader:
+            return BlockLayout::Reader;
+        case link::Family::None:
+            break;
     }
     return BlockLayout::None;
 }
 
 std::size_t blockLength(std::uint8_t typeCode) {
     switch (blockLayoutOf(typeCode)) {
-        case BlockLayout::Fuel: return kFuelBlockBytes;
-        case BlockLayout::Reader: return kReaderBlockBytes;
-        case BlockLayout::None: break;
+        case BlockLayout::Fuel:
+            return kFuelBlockBytes;
+        case BlockLayout::Reader:
+            return kReaderBlockBytes;
+        case BlockLayout::None:
+            break;
     }
     return 0;
 }

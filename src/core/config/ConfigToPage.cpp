@@ -40,11 +40,15 @@ CardReadingPage showCards(const CardReading& w) {
     return p;
 }
 
-std::string decimal(unsigned v) { return std::to_string(v); }
+std::string decimal(unsigned v) {
+    return std::to_string(v);
+}
 
 }  // namespace
 
-float pulseFactorOf(float conversionFactor) { return conversionFactor == 0.0f ? 1.0f : conversionFactor; }
+float pulseFactorOf(float conversionFactor) {
+    return conversionFactor == 0.0f ? 1.0f : conversionFactor;
+}
 
 FuelSettingsPage showFuelConfig(const FuelConfig& c) {
     FuelSettingsPage p;

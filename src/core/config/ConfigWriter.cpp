@@ -15,20 +15,21 @@ namespace {
 
 // Talks to the device at another address for a while and goes back to the PC's address.
 class AddressScope {
-public:
+  public:
     explicit AddressScope(link::ModbusLink& link) : link_(link), saved_(link.address()) {}
     ~AddressScope() { link_.setAddress(saved_); }
     AddressScope(const AddressScope&) = delete;
     AddressScope& operator=(const AddressScope&) = delete;
 
-private:
+  private:
     link::ModbusLink& link_;
     std::uint8_t saved_;
 };
 
 bool writeBlock(link::ModbusLink& link, app::Log& log, const DeviceConfig& block, int speedIndex) {
     log.info(tr2("Запись конфигурации", "Write configuration"));
-    const link::Exchange ex = link.writeRegisters(kRegConfig, encodeConfig(block), link::writeTimeout(speedIndex));
+    const link::Exchange ex =
+        link.writeRegisters(kRegConfig, encodeConfig(block), link::writeTimeout(speedIndex));
     if (ex.ok())
         log.info(tr2("Конфигурация записана", "Configuration written"));
     else if (ex.answered())
@@ -51,8 +52,9 @@ SaveConfigResult saveConfiguration(link::ModbusLink& link, platform::Clock& cloc
         r.unlock = services::unlock(link, clock, log, services::UnlockKind::Settings, in.password);
         if (r.unlock.failed()) return r;
     }
-    if (in.image) r.cardFormatChanged = shownCardFormat(cardsOf(*in.image).cardFormat) !=
-                                        shownCardFormat(cardsOf(in.block).cardFormat);
+    if (in.image)
+        r.cardFormatChanged = shownCardFormat(cardsOf(*in.image).cardFormat) !=
+                              shownCardFormat(cardsOf(in.block).cardFormat);
 
     clock.sleepFor(20ms);
     AddressScope scope(link);
@@ -68,13 +70,17 @@ SaveConfigResult saveConfiguration(link::ModbusLink& link, platform::Clock& cloc
     if (in.userString) {
         services::PasswordContext password = in.password;
         password.currentPassword = r.unlock.currentPassword;
-        const auto idWrite = services::writeUserStringWithConfiguration(link, clock, log, *in.userString, password);
+        const auto idWrite =
+            services::writeUserStringWithConfiguration(link, clock, log, *in.userString, password);
         r.unlock.currentPassword = idWrite.unlock.currentPassword;
     }
     r.speedChanged = portOf(in.block).speed != in.pcSpeedIndex;
     if (r.speedChanged)
-        log.error(tr2("Смена скорости прибора.\nВыключите и включите прибор.\nСмените скорость в конфигураторе.",
-                      "Device speed changed.\nPower the device off and on.\nChange the speed in configurator."));
+        log.error(
+            tr2("Смена скорости прибора.\nВыключите и включите прибор.\nСмените скорость в "
+                "конфигураторе.",
+                "Device speed changed.\nPower the device off and on.\nChange the speed in "
+                "configurator."));
     if (r.addressChanged)
         log.error(tr2("Смена адреса прибора.\nСмените адрес в конфигураторе.",
                       "Device address changed.\nChange the address in configurator."));

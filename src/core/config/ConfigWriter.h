@@ -15,18 +15,18 @@ namespace zr::config {
 struct SaveConfigInput {
     bool deviceConnected = false;
     std::uint8_t typeCode = 0;
-    int pcSpeedIndex = 1;            // the PC's speed list cbBaudRate: time-out and speed check
-    std::uint8_t deviceAddress = 0;  // the address the PC talks to
-    DeviceConfig block;              // built from the page (buildFuelConfig / buildReaderConfig)
+    int pcSpeedIndex = 1;               // the PC's speed list cbBaudRate: time-out and speed check
+    std::uint8_t deviceAddress = 0;     // the address the PC talks to
+    DeviceConfig block;                 // built from the page (buildFuelConfig / buildReaderConfig)
     std::optional<DeviceConfig> image;  // the block last read or written
-    services::PasswordContext password;  // fuel controllers unlock with it
+    services::PasswordContext password;     // fuel controllers unlock with it
     std::optional<std::string> userString;  // written after the block on devices that have it
     bool setClockAfter = false;             // cbSetSave, fuel controllers
 };
 
 struct SaveConfigResult {
-    bool blockSent = false;   // the write was made: `block` is the new image
-    bool written = false;     // and the device took it
+    bool blockSent = false;  // the write was made: `block` is the new image
+    bool written = false;    // and the device took it
     // The card number format differs from the image's: new cards captured so far were
     // shown in the old format, and the caller empties their list.
     bool cardFormatChanged = false;

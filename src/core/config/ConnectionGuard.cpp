@@ -5,7 +5,8 @@
 namespace zr::config {
 
 bool requireConnected(bool deviceConnected, app::Log& log) {
-    if (!deviceConnected) log.error(app::tr2("Считыватель не подключен", "Reader is not connected"));
+    if (!deviceConnected)
+        log.error(app::tr2("Считыватель не подключен", "Reader is not connected"));
     return deviceConnected;
 }
 

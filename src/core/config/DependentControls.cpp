@@ -18,12 +18,15 @@ FuelOrderDependents fuelOrderDependents(std::optional<int> entry) {
 CardFormatDependents cardFormatDependents(std::uint8_t typeCode, std::optional<int> entry) {
     CardFormatDependents d;
     switch (link::familyOf(typeCode)) {
-        case link::Family::CardReader: d.legacyShown = entry == kFormatDecimalWithDot; break;
+        case link::Family::CardReader:
+            d.legacyShown = entry == kFormatDecimalWithDot;
+            break;
         case link::Family::FuelController:
             d.oldVrfcShown = true;
             d.oldVrfcEnabled = entry == kFormatDecimalWithDot || entry == kFormatHex;
             break;
-        default: break;
+        default:
+            break;
     }
     return d;
 }

@@ -25,7 +25,8 @@ struct CardFormatDependents {
     bool oldVrfcEnabled = false;
     bool operator==(const CardFormatDependents&) const = default;
 };
-CardFormatDependents cardFormatDependents(std::uint8_t typeCode, std::optional<int> cardFormatEntry);
+CardFormatDependents cardFormatDependents(std::uint8_t typeCode,
+                                          std::optional<int> cardFormatEntry);
 
 // Which old number format the card number formatting then uses is cards::legacyDottedInUse.
 

@@ -15,17 +15,21 @@ std::array<std::uint8_t, 4> encodeDeviceTime(std::uint32_t seconds) {
     return b;
 }
 
-std::uint32_t decodeDeviceTime(std::span<const std::uint8_t> bytes) { return wire::dword(bytes, 0); }
+std::uint32_t decodeDeviceTime(std::span<const std::uint8_t> bytes) {
+    return wire::dword(bytes, 0);
+}
 
 std::uint32_t unixSeconds(platform::WallTime time) {
     return static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count());
 }
 
-bool setDeviceClock(link::ModbusLink& link, platform::Clock& clock, app::Log& log, const SetClockInput& in) {
+bool setDeviceClock(link::ModbusLink& link, platform::Clock& clock, app::Log& log,
+                    const SetClockInput& in) {
     if (!requireConnected(in.deviceConnected, log)) return false;
     const auto data = encodeDeviceTime(unixSeconds(clock.wallNow()));
-    const link::Exchange ex = link.writeRegisters(kRegDeviceClock, data, link::writeTimeout(in.speedIndex));
+    const link::Exchange ex =
+        link.writeRegisters(kRegDeviceClock, data, link::writeTimeout(in.speedIndex));
     if (ex.ok()) {
         log.success(tr2("Время установлено", "Time has been set"));
         return true;

@@ -26,6 +26,7 @@ struct SetClockInput {
 
 // Writes the PC's time to the device clock and reports the outcome. True when the device
 // took it.
-bool setDeviceClock(link::ModbusLink& link, platform::Clock& clock, app::Log& log, const SetClockInput& input);
+bool setDeviceClock(link::ModbusLink& link, platform::Clock& clock, app::Log& log,
+                    const SetClockInput& input);
 
 }  // namespace zr::config

@@ -9,10 +9,14 @@ namespace {
 constexpr char32_t kBackspace = 8;
 constexpr char32_t kCopy = 3;
 constexpr char32_t kPaste = 22;
-bool isDigit(char32_t key) { return key >= '0' && key <= '9'; }
+bool isDigit(char32_t key) {
+    return key >= '0' && key <= '9';
+}
 }  // namespace
 
-bool acceptsDecimalKey(char32_t key) { return isDigit(key) || key == '.' || key == kBackspace; }
+bool acceptsDecimalKey(char32_t key) {
+    return isDigit(key) || key == '.' || key == kBackspace;
+}
 
 bool acceptsThresholdKey(char32_t key) {
     return isDigit(key) || key == kBackspace || key == kCopy || key == kPaste;

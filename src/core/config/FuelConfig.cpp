@@ -14,9 +14,10 @@ constexpr std::size_t kModes = 0, kPort = 2, kCards = 4, kPeriodOff = 6, kPeriod
 
 std::array<std::uint8_t, kFuelBlockBytes> encodeFuelConfig(const FuelConfig& c) {
     std::array<std::uint8_t, kFuelBlockBytes> b{};
-    wire::putWord(b, kModes,
-                  static_cast<std::uint16_t>(bits::put(c.fuelOrder, 0, 3) | bits::put(c.accounting, 4, 3) |
-                                             bits::put(c.valveMode, 8, 3) | bits::put(c.damping, 11, 3)));
+    wire::putWord(
+        b, kModes,
+        static_cast<std::uint16_t>(bits::put(c.fuelOrder, 0, 3) | bits::put(c.accounting, 4, 3) |
+                                   bits::put(c.valveMode, 8, 3) | bits::put(c.damping, 11, 3)));
     wire::putWord(b, kPort, encodeInterfaceWord(c.port));
     wire::putWord(b, kCards, encodeCardReading(c.cards, BlockLayout::Fuel));
     wire::putWord(b, kPeriodOff, c.periodOff);

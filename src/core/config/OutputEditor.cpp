@@ -9,8 +9,12 @@ namespace {
 
 using app::tr2;
 
-bool isIgnition(const std::optional<int>& mode) { return mode && usesIgnitionInput(*mode); }
-bool isWiegand(const std::optional<int>& mode) { return mode == kModeWiegand; }
+bool isIgnition(const std::optional<int>& mode) {
+    return mode && usesIgnitionInput(*mode);
+}
+bool isWiegand(const std::optional<int>& mode) {
+    return mode == kModeWiegand;
+}
 
 std::optional<int> listEntry(int mode) {
     if (mode < 0 || mode >= kOutputModeCount) return std::nullopt;
@@ -30,7 +34,9 @@ void showValuesFor(OutputControls& o, int mode) {
     if (labels.value2) o.value2Label = labels.value2->text();
 }
 
-WarningBox warning(const char* ru, const char* en) { return {tr2(ru, en), tr2("Внимание !!!", "Warning")}; }
+WarningBox warning(const char* ru, const char* en) {
+    return {tr2(ru, en), tr2("Внимание !!!", "Warning")};
+}
 
 }  // namespace
 
@@ -43,12 +49,15 @@ OutputsOutcome rebuildOutputEditor(OutputsState state, int x, const ImageModes& 
     const int mode = *out.mode;
     switch (outputValuesOf(mode)) {
         case OutputValues::PulseLength:
-        case OutputValues::ReleaseDelay: showValuesFor(out, mode); break;
+        case OutputValues::ReleaseDelay:
+            showValuesFor(out, mode);
+            break;
         case OutputValues::IgnitionDelays:
             if (isIgnition(other.mode)) {
                 out.mode = listEntry(image[static_cast<std::size_t>(x)]);
                 hideValues(out);
-                return {state, warning("Вход зажигания уже используется", "Ignition input is already in use")};
+                return {state, warning("Вход зажигания уже используется",
+                                       "Ignition input is already in use")};
             }
             showValuesFor(out, mode);
             break;
@@ -61,7 +70,9 @@ OutputsOutcome rebuildOutputEditor(OutputsState state, int x, const ImageModes& 
             hideValues(other);
             other.groupEnabled = false;
             break;
-        case OutputValues::None: hideValues(out); break;
+        case OutputValues::None:
+            hideValues(out);
+            break;
     }
     return {state, std::nullopt};
 }

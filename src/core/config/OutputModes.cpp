@@ -16,40 +16,51 @@ constexpr std::array<TextPair, kOutputModeCount> kNames{{
     {"Удерживать для карт вне списка", "Hold for unlisted cards"},
     {"Анализ зажигания для карт из списка", "Ignition monitoring for listed cards"},
     {"Запуск ДВС по карте из списка", "Engine start with listed card"},
-    {"Удерживать для карт из списка с задержкой отключения", "Hold for listed cards with delayed release"},
+    {"Удерживать для карт из списка с задержкой отключения",
+     "Hold for listed cards with delayed release"},
     {"Дублировать зеленый светодиод", "Mirror green LED"},
     {"Дублировать красный светодиод", "Mirror red LED"},
     {"Анализ зажигания для всех карт", "Ignition monitoring for all cards"},
     {"Удерживать для всех карт с задержкой отключения", "Hold for any card with delayed release"},
     {"Запуск ДВС по любой карте", "Engine start with any card"},
     {"Запуск ДВС по любой карте + дата с карты", "Engine start with any card + date from card"},
-    {"Запуск ДВС по карте из списка + дата с карты", "Engine start with listed card + date from card"},
+    {"Запуск ДВС по карте из списка + дата с карты",
+     "Engine start with listed card + date from card"},
     {"Генерация Wiegand на выходах ОК", "Generate Wiegand on OC outputs"},
 }};
 
 }  // namespace
 
-std::span<const TextPair> outputModeNames() { return kNames; }
+std::span<const TextPair> outputModeNames() {
+    return kNames;
+}
 
 OutputValues outputValuesOf(int mode) {
     switch (mode) {
         case 1:
         case 2:
-        case 3: return OutputValues::PulseLength;
+        case 3:
+            return OutputValues::PulseLength;
         case 9:
-        case 13: return OutputValues::ReleaseDelay;
+        case 13:
+            return OutputValues::ReleaseDelay;
         case 7:
         case 8:
         case 12:
         case 14:
         case 15:
-        case 16: return OutputValues::IgnitionDelays;
-        case kModeWiegand: return OutputValues::WiegandFormat;
-        default: return OutputValues::None;
+        case 16:
+            return OutputValues::IgnitionDelays;
+        case kModeWiegand:
+            return OutputValues::WiegandFormat;
+        default:
+            return OutputValues::None;
     }
 }
 
-bool usesIgnitionInput(int mode) { return outputValuesOf(mode) == OutputValues::IgnitionDelays; }
+bool usesIgnitionInput(int mode) {
+    return outputValuesOf(mode) == OutputValues::IgnitionDelays;
+}
 
 OutputValueLabels outputValueLabels(int mode) {
     switch (outputValuesOf(mode)) {
@@ -63,7 +74,8 @@ OutputValueLabels outputValueLabels(int mode) {
         case OutputValues::WiegandFormat:
             return {TextPair{"Число бит формата (26-64)", "Format bit count (26-64)"},
                     TextPair{"Период повторения (300-1200), ms", "Repeat period (300-1200), ms"}};
-        case OutputValues::None: break;
+        case OutputValues::None:
+            break;
     }
     return {};
 }

@@ -39,7 +39,8 @@ CardReading buildCards(const CardReadingPage& p, const CardReading& image, bool 
 
 }  // namespace
 
-FuelConfig buildFuelConfig(const FuelSettingsPage& p, const FuelConfig& image, bool wiegandInterface) {
+FuelConfig buildFuelConfig(const FuelSettingsPage& p, const FuelConfig& image,
+                           bool wiegandInterface) {
     FuelConfig c;
     c.fuelOrder = chosen(p.cbDevMode, image.fuelOrder);
     c.accounting = chosen(p.cbTRK_USS, image.accounting);
@@ -51,7 +52,8 @@ FuelConfig buildFuelConfig(const FuelSettingsPage& p, const FuelConfig& image, b
     c.periodEnable = wordFieldValue(p.edPeriod_Enable);
     c.periodDriver = wordFieldValue(p.edEnPerDriver);
     c.threshold = thresholdFieldValue(p.edLevel_beg);
-    c.timeOffset = p.cbTimeZone ? static_cast<std::int16_t>(*p.cbTimeZone - kTimeZoneEntryOfGmt) : image.timeOffset;
+    c.timeOffset = p.cbTimeZone ? static_cast<std::int16_t>(*p.cbTimeZone - kTimeZoneEntryOfGmt)
+                                : image.timeOffset;
     c.shiftStart = shiftStartRegister(p.shift);
     c.shiftDuration = shiftDurationRegister(p.shift);
     c.conversionFactor = decimalFieldValue(p.edCoeff_I_L);
@@ -59,7 +61,8 @@ FuelConfig buildFuelConfig(const FuelSettingsPage& p, const FuelConfig& image, b
     return c;
 }
 
-ReaderConfig buildReaderConfig(const ReaderSettingsPage& p, const ReaderConfig& image, bool wiegandInterface) {
+ReaderConfig buildReaderConfig(const ReaderSettingsPage& p, const ReaderConfig& image,
+                               bool wiegandInterface) {
     ReaderConfig c;
     c.mode = {chosen(p.cbModeOK1, image.mode[0]), chosen(p.cbModeOK2, image.mode[1])};
     c.inverted = {p.cbOK1, p.cbOK2};

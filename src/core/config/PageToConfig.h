@@ -15,7 +15,9 @@ namespace zr::config {
 // `wiegandInterface`: the device passes card numbers on over Wiegand (capability bit 2,
 // or forced on for newer firmware); then bits 3..4 come from cbWiegandList, otherwise
 // bit 3 from cbI_Class and bit 4 is 0.
-FuelConfig buildFuelConfig(const FuelSettingsPage& page, const FuelConfig& image, bool wiegandInterface);
-ReaderConfig buildReaderConfig(const ReaderSettingsPage& page, const ReaderConfig& image, bool wiegandInterface);
+FuelConfig buildFuelConfig(const FuelSettingsPage& page, const FuelConfig& image,
+                           bool wiegandInterface);
+ReaderConfig buildReaderConfig(const ReaderSettingsPage& page, const ReaderConfig& image,
+                               bool wiegandInterface);
 
 }  // namespace zr::config

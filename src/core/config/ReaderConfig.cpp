@@ -6,8 +6,8 @@
 namespace zr::config {
 
 namespace {
-constexpr std::size_t kModes = 0, kPort = 2, kCards = 4, kValue1Out1 = 6, kValue1Out2 = 8, kValue2Out1 = 10,
-                      kValue2Out2 = 12;
+constexpr std::size_t kModes = 0, kPort = 2, kCards = 4, kValue1Out1 = 6, kValue1Out2 = 8,
+                      kValue2Out1 = 10, kValue2Out2 = 12;
 }  // namespace
 
 std::array<std::uint8_t, kReaderBlockBytes> encodeReaderConfig(const ReaderConfig& c) {
@@ -15,7 +15,8 @@ std::array<std::uint8_t, kReaderBlockBytes> encodeReaderConfig(const ReaderConfi
     // Each mode has five bits: the low four in its nibble, the fifth in bit 8 or 9.
     const auto modes = static_cast<std::uint16_t>(
         bits::put(c.mode[0], 0, 4) | bits::put(c.mode[1], 4, 4) | bits::put(c.mode[0] >> 4, 8, 1) |
-        bits::put(c.mode[1] >> 4, 9, 1) | bits::flag(c.inverted[0], 14) | bits::flag(c.inverted[1], 15));
+        bits::put(c.mode[1] >> 4, 9, 1) | bits::flag(c.inverted[0], 14) |
+        bits::flag(c.inverted[1], 15));
     wire::putWord(b, kModes, modes);
     wire::putWord(b, kPort, encodeInterfaceWord(c.port));
     wire::putWord(b, kCards, encodeCardReading(c.cards, BlockLayout::Reader));

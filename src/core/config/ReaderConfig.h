@@ -14,8 +14,8 @@ namespace zr::config {
 // modes keep the value as stored, even one above the 18 known modes.
 struct ReaderConfig {
     // Register 0032; bits 10..13 are written as 0.
-    std::array<std::uint8_t, 2> mode{0, 0};         // bits 0..3 + bit 8, bits 4..7 + bit 9
-    std::array<bool, 2> inverted{false, false};     // bits 14, 15: cbOK1, cbOK2
+    std::array<std::uint8_t, 2> mode{0, 0};      // bits 0..3 + bit 8, bits 4..7 + bit 9
+    std::array<bool, 2> inverted{false, false};  // bits 14, 15: cbOK1, cbOK2
 
     InterfaceWord port{kDefaultReaderAddress, 1, 0};  // 0033
     CardReading cards;                                // 0034

@@ -10,7 +10,8 @@ using bits::put;
 using bits::test;
 
 std::uint16_t encodeInterfaceWord(const InterfaceWord& w) {
-    return static_cast<std::uint16_t>(put(w.address, 0, 8) | put(w.speed, 8, 3) | put(w.format, 11, 3));
+    return static_cast<std::uint16_t>(put(w.address, 0, 8) | put(w.speed, 8, 3) |
+                                      put(w.format, 11, 3));
 }
 
 InterfaceWord decodeInterfaceWord(std::uint16_t v) {
@@ -19,11 +20,12 @@ InterfaceWord decodeInterfaceWord(std::uint16_t v) {
 
 std::uint16_t encodeCardReading(const CardReading& w, BlockLayout layout) {
     const bool fuel = layout == BlockLayout::Fuel;
-    return static_cast<std::uint16_t>(
-        flag(w.emMarine, 0) | flag(w.hid, 1) | flag(w.nfc, 2) | put(w.wiegand, 3, 2) |
-        put(w.cardFormat, 5, 3) | put(w.holdReliability, 8, 3) | flag(!fuel && w.oneWireOutput, 11) |
-        flag(w.enableAck, 12) | flag(fuel ? w.inverseByteOrder : w.legacy, 13) | flag(fuel && w.oldVrfc, 14) |
-        flag(w.doubleRead, 15));
+    return static_cast<std::uint16_t>(flag(w.emMarine, 0) | flag(w.hid, 1) | flag(w.nfc, 2) |
+                                      put(w.wiegand, 3, 2) | put(w.cardFormat, 5, 3) |
+                                      put(w.holdReliability, 8, 3) |
+                                      flag(!fuel && w.oneWireOutput, 11) | flag(w.enableAck, 12) |
+                                      flag(fuel ? w.inverseByteOrder : w.legacy, 13) |
+                                      flag(fuel && w.oldVrfc, 14) | flag(w.doubleRead, 15));
 }
 
 CardReading decodeCardReading(std::uint16_t v, BlockLayout layout) {
@@ -44,6 +46,8 @@ CardReading decodeCardReading(std::uint16_t v, BlockLayout layout) {
     return w;
 }
 
-int shownCardFormat(std::uint8_t storedFormat) { return storedFormat % kCardFormatCount; }
+int shownCardFormat(std::uint8_t storedFormat) {
+    return storedFormat % kCardFormatCount;
+}
 
 }  // namespace zr::config

@@ -14,7 +14,7 @@ namespace zr::config {
 // The RS-485 row of both families (group gpPortSetup).
 struct PortPage {
     std::string edModBusAddrCR = "D0";
-    std::optional<int> cbModBusSpeed = 1;  // "19200"
+    std::optional<int> cbModBusSpeed = 1;   // "19200"
     std::optional<int> cbFormatModbus = 0;  // 8-N-1
 };
 

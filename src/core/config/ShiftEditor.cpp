@@ -20,7 +20,9 @@ ShiftTimes withShiftDurationChanged(ShiftTimes s) {
     return s;
 }
 
-std::uint16_t shiftStartRegister(const ShiftTimes& s) { return static_cast<std::uint16_t>(timeOfDay(s.ShiftBegin)); }
+std::uint16_t shiftStartRegister(const ShiftTimes& s) {
+    return static_cast<std::uint16_t>(timeOfDay(s.ShiftBegin));
+}
 
 std::uint16_t shiftDurationRegister(const ShiftTimes& s) {
     return static_cast<std::uint16_t>(timeOfDay(s.ShiftTime));

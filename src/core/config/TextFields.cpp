@@ -38,7 +38,8 @@ std::optional<double> parseDecimal(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double v = 0;
     // from_chars never looks at the locale: "." is the separator everywhere.
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    const auto [end, ec] =
+        std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
         return std::nullopt;
     return v;
@@ -63,7 +64,8 @@ float decimalFieldValue(std::string_view text) {
 
 std::string fixedText(double value, int decimals) {
     char text[64];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    const auto [end, ec] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     if (ec != std::errc()) return "0";
     return {text, end};
 }
@@ -99,7 +101,8 @@ std::optional<int> minutesFromText(std::string_view text) {
     const auto hours = parseDecimalInt(text.substr(0, colon));
     const auto minutes = parseDecimalInt(text.substr(colon + 1));
     if (!hours || !minutes || text.front() == ' ' || text.front() == '-' || text.front() == '+' ||
-        *hours < 0 || *hours > 24 || *minutes < 0 || *minutes > 59 || (*hours == 24 && *minutes != 0))
+        *hours < 0 || *hours > 24 || *minutes < 0 || *minutes > 59 ||
+        (*hours == 24 && *minutes != 0))
         return std::nullopt;
     return *hours * 60 + *minutes;
 }

@@ -29,8 +29,12 @@ float decimalFieldValue(std::string_view text);
 
 // Fixed-point text with `decimals` places and "." as separator: "%.5f", "%.3f".
 std::string fixedText(double value, int decimals);
-inline std::string conversionFactorText(float v) { return fixedText(v, 5); }
-inline std::string valveCutoffText(float v) { return fixedText(v, 3); }
+inline std::string conversionFactorText(float v) {
+    return fixedText(v, 5);
+}
+inline std::string valveCutoffText(float v) {
+    return fixedText(v, 3);
+}
 
 // The device address as the field shows it: two upper-case hexadecimal digits.
 std::string addressText(std::uint8_t address);

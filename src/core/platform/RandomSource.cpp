@@ -8,13 +8,13 @@ namespace zr::platform {
 namespace {
 
 class SystemRandom final : public RandomSource {
-public:
+  public:
     std::uint32_t next() override {
         std::lock_guard lock(mutex_);
         return static_cast<std::uint32_t>(device_());
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::random_device device_;
 };

@@ -8,7 +8,7 @@ namespace zr::platform {
 // from the operating system's cryptographic generator: generated passwords must not be
 // guessable from the time they were made.
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     virtual std::uint32_t next() = 0;
 

@@ -28,7 +28,8 @@ fs::path recordFilePath(std::string_view folder, std::uint32_t serial) {
 }
 
 fs::path datedCopyPath(std::string_view folder, std::uint32_t serial, std::string_view stamp) {
-    return serialFolder(folder, serial) / (std::to_string(serial) + "_" + std::string(stamp) + "pass.txt");
+    return serialFolder(folder, serial) /
+           (std::to_string(serial) + "_" + std::string(stamp) + "pass.txt");
 }
 
 std::string localStamp(platform::WallTime time) {

@@ -21,7 +21,8 @@ std::filesystem::path pathFromUtf8(std::string_view text);
 
 std::filesystem::path recordFilePath(std::string_view folder, std::uint32_t serial);
 // `stamp`: the local time as "YYmmdd-hhmmss".
-std::filesystem::path datedCopyPath(std::string_view folder, std::uint32_t serial, std::string_view stamp);
+std::filesystem::path datedCopyPath(std::string_view folder, std::uint32_t serial,
+                                    std::string_view stamp);
 // "YYmmdd-hhmmss" of a wall-clock time in the local time zone.
 std::string localStamp(platform::WallTime time);
 

@@ -6,7 +6,9 @@
 namespace zr::services {
 
 namespace {
-bool isLatinOrDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isLatinOrDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 }  // namespace
 
 bool acceptsPasswordKey(char32_t key) {
@@ -30,16 +32,17 @@ PasswordFieldLeft passwordFieldLeft(std::string_view field, app::Log& log) {
         log.error(app::tr2("Пароль должен быть 8 символов", "Password must be 8 characters long"));
         return {FieldBackground::Salmon, std::nullopt};
     }
-    if (field.empty() || field.size() == kPasswordLength) return {FieldBackground::Normal, std::string(field)};
+    if (field.empty() || field.size() == kPasswordLength)
+        return {FieldBackground::Normal, std::string(field)};
     return {};
 }
 
 std::string generatePassword(platform::RandomSource& random) {
     std::string password;
     for (std::size_t i = 0; i < kPasswordLength; ++i)
-        password += kPasswordAlphabet[random.below(static_cast<std::uint32_t>(kPasswordAlphabet.size()))];
+        password +=
+            kPasswordAlphabet[random.below(static_cast<std::uint32_t>(kPasswordAlphabet.size()))];
     return password;
 }
 
 }  // namespace zr::services
-

@@ -38,7 +38,8 @@ PasswordFieldLeft passwordFieldLeft(std::string_view passwordField, app::Log& lo
 
 // The 57 characters generated passwords are made of: no I, O, l, 0 or 1, which are
 // easily mistaken for one another.
-inline constexpr std::string_view kPasswordAlphabet = "QWERTYUPASDFGHJKLZXCVBNMqwertyuiopasdfghjkzxcvbnm23456789";
+inline constexpr std::string_view kPasswordAlphabet =
+    "QWERTYUPASDFGHJKLZXCVBNMqwertyuiopasdfghjkzxcvbnm23456789";
 std::string generatePassword(platform::RandomSource& random);
 
 }  // namespace zr::services

@@ -13,11 +13,15 @@ namespace {
 
 constexpr auto kCommandPause = 20ms;
 
-bool holdsPassword(const std::string& field) { return field.size() == kPasswordLength; }
+bool holdsPassword(const std::string& field) {
+    return field.size() == kPasswordLength;
+}
 
 bool presentPassword(link::ModbusLink& link, platform::Clock& clock, const std::string& password) {
     clock.sleepFor(kCommandPause);
-    return link.writeRegisters(kRegProtectionLevel, encodePresentPassword(password), kPresentTimeout).ok();
+    return link
+        .writeRegisters(kRegProtectionLevel, encodePresentPassword(password), kPresentTimeout)
+        .ok();
 }
 
 bool protects(UnlockKind kind, std::uint16_t level) {
@@ -53,7 +57,8 @@ UnlockResult unlock(link::ModbusLink& link, platform::Clock& clock, app::Log& lo
     const ResolvedPassword resolved = resolvePassword(c);
     result.currentPassword = resolved.currentPassword;
     if (!resolved.found && !holdsPassword(c.passwordField)) {
-        log.error(tr2("Введите пароль на вкладке защиты", "Enter the password on the Protection tab"));
+        log.error(
+            tr2("Введите пароль на вкладке защиты", "Enter the password on the Protection tab"));
         result.outcome = -1;
         return result;
     }
@@ -64,7 +69,8 @@ UnlockResult unlock(link::ModbusLink& link, platform::Clock& clock, app::Log& lo
     }
     // A password typed in the field that the device took is kept for next time; one the
     // device refused is not, or the record would hold a wrong password.
-    if (!resolved.found) savePasswordFiles(c.passwordFolder, c.serial, result.currentPassword, clock.wallNow(), log);
+    if (!resolved.found)
+        savePasswordFiles(c.passwordFolder, c.serial, result.currentPassword, clock.wallNow(), log);
     return result;
 }
 

@@ -23,8 +23,12 @@ struct PasswordContext {
 std::optional<std::uint16_t> readProtectionLevel(link::ModbusLink& link, platform::Clock& clock);
 // What the level box cbLevelDefence shows for a level, and whether the set button
 // btSetParole is enabled.
-inline int levelItem(std::uint16_t level) { return level % 3; }
-inline bool setButtonEnabled(std::uint16_t level) { return level == 0; }
+inline int levelItem(std::uint16_t level) {
+    return level % 3;
+}
+inline bool setButtonEnabled(std::uint16_t level) {
+    return level == 0;
+}
 
 // The password to present: a field holding 8 characters wins; otherwise the record file.
 // `found` tells whether a usable record file exists.

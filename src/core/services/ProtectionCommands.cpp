@@ -21,10 +21,13 @@ void reportNotProtected(app::Log& log) {
     log.error(tr2("Защита не установлена", "Protection is not enabled"));
 }
 
-void reportEnterPassword(app::Log& log) { log.error(tr2("Введите пароль", "Enter the password")); }
+void reportEnterPassword(app::Log& log) {
+    log.error(tr2("Введите пароль", "Enter the password"));
+}
 
 // One line about how a command ended; silence is not reported.
-void report(app::Log& log, CommandOutcome outcome, const std::string& done, const std::string& refused) {
+void report(app::Log& log, CommandOutcome outcome, const std::string& done,
+            const std::string& refused) {
     if (outcome == CommandOutcome::Done) log.success(done);
     if (outcome == CommandOutcome::Refused) log.error(refused);
 }
@@ -49,7 +52,8 @@ ProtectionCommandResult setProtection(link::ModbusLink& link, platform::Clock& c
         reportEnterPassword(log);
         return r;
     }
-    const auto data = encodeSetProtection(static_cast<std::uint16_t>(in.levelItem), in.currentPassword);
+    const auto data =
+        encodeSetProtection(static_cast<std::uint16_t>(in.levelItem), in.currentPassword);
     r.outcome = outcomeOf(link.writeRegisters(kRegSetProtection, data, kSetTimeout));
     report(log, r.outcome, tr2("Защита установлена", "Protection enabled"),
            tr2("Старый пароль не сброшен", "Old password was not cleared"));
@@ -60,8 +64,9 @@ ProtectionCommandResult setProtection(link::ModbusLink& link, platform::Clock& c
     return r;
 }
 
-ProtectionCommandResult removeProtection(link::ModbusLink& link, platform::Clock& clock, app::Log& log,
-                                         std::string_view passwordField, std::string_view currentPassword) {
+ProtectionCommandResult removeProtection(link::ModbusLink& link, platform::Clock& clock,
+                                         app::Log& log, std::string_view passwordField,
+                                         std::string_view currentPassword) {
     ProtectionCommandResult r;
     const auto level = readProtectionLevel(link, clock);
     if (level) {
@@ -76,9 +81,10 @@ ProtectionCommandResult removeProtection(link::ModbusLink& link, platform::Clock
         reportEnterPassword(log);
         return r;
     }
-    r.outcome = outcomeOf(link.writeRegisters(kRegRemoveByPassword, encodeRemovePassword(currentPassword),
-                                              kRemoveTimeout));
-    report(log, r.outcome, tr2("Защита снята", "Protection removed"), tr2("Пароль неверный", "Invalid password"));
+    r.outcome = outcomeOf(link.writeRegisters(
+        kRegRemoveByPassword, encodeRemovePassword(currentPassword), kRemoveTimeout));
+    report(log, r.outcome, tr2("Защита снята", "Protection removed"),
+           tr2("Пароль неверный", "Invalid password"));
     markRemovedWhenDone(r);
     return r;
 }
@@ -102,7 +108,8 @@ ProtectionCommandResult removeWithResponseKey(link::ModbusLink& link, app::Log& 
         reportNotProtected(log);
         return r;
     }
-    r.outcome = outcomeOf(link.writeRegisters(kRegRemoveByResponse, encodeKey(responseKey), kResponseKeyTimeout));
+    r.outcome = outcomeOf(
+        link.writeRegisters(kRegRemoveByResponse, encodeKey(responseKey), kResponseKeyTimeout));
     report(log, r.outcome, tr2("Защита сброшена хэшем", "Protection removed by hash"),
            tr2("Хэш неверный", "Invalid hash"));
     markRemovedWhenDone(r);

@@ -42,8 +42,9 @@ ProtectionCommandResult setProtection(link::ModbusLink& link, platform::Clock& c
                                       const SetProtectionInput& input);
 
 // Remove protection with the current password, after reading the level.
-ProtectionCommandResult removeProtection(link::ModbusLink& link, platform::Clock& clock, app::Log& log,
-                                         std::string_view passwordField, std::string_view currentPassword);
+ProtectionCommandResult removeProtection(link::ModbusLink& link, platform::Clock& clock,
+                                         app::Log& log, std::string_view passwordField,
+                                         std::string_view currentPassword);
 
 // Read the request key to send to the maker's support; `levelItem` is the level box's
 // entry. A failed or short answer changes nothing and says nothing.

@@ -7,12 +7,15 @@ namespace zr::services {
 namespace {
 
 template <std::size_t N>
-void copyText(std::array<std::uint8_t, N>& out, std::size_t at, std::string_view text, std::size_t length) {
+void copyText(std::array<std::uint8_t, N>& out, std::size_t at, std::string_view text,
+              std::size_t length) {
     for (std::size_t i = 0; i < length && i < text.size(); ++i)
         out[at + i] = static_cast<std::uint8_t>(text[i]);
 }
 
-std::string text(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+std::string text(std::span<const std::uint8_t> bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 }  // namespace
 

@@ -13,12 +13,13 @@ namespace zr::services {
 using std::chrono::milliseconds;
 
 // The protection commands: the start register selects the command.
-inline constexpr std::uint16_t kRegProtectionLevel = 0x0050;  // read: level; write 5: present password
-inline constexpr std::uint16_t kRegSetProtection = 0x0052;    // write 5: level and password
-inline constexpr std::uint16_t kRegRequestKey = 0x0054;       // read 16: the request key
-inline constexpr std::uint16_t kRegRemoveByPassword = 0x0056; // write 4: the password
-inline constexpr std::uint16_t kRegRemoveByResponse = 0x0058; // write 16: the response key
-inline constexpr std::uint16_t kRegRestoreProtection = 0x005A; // write 1: 0
+inline constexpr std::uint16_t kRegProtectionLevel =
+    0x0050;  // read: level; write 5: present password
+inline constexpr std::uint16_t kRegSetProtection = 0x0052;      // write 5: level and password
+inline constexpr std::uint16_t kRegRequestKey = 0x0054;         // read 16: the request key
+inline constexpr std::uint16_t kRegRemoveByPassword = 0x0056;   // write 4: the password
+inline constexpr std::uint16_t kRegRemoveByResponse = 0x0058;   // write 16: the response key
+inline constexpr std::uint16_t kRegRestoreProtection = 0x005A;  // write 1: 0
 
 inline constexpr std::uint16_t kPresentRegisters = 5;
 inline constexpr std::uint16_t kSetRegisters = 5;

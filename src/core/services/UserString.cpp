@@ -35,22 +35,26 @@ std::string decodeUserString(std::span<const std::uint8_t> bytes) {
     return platform::cp1251ToUtf8(std::string(limited.begin(), zero));
 }
 
-std::optional<std::string> readUserString(link::ModbusLink& link, app::Log& log, UserStringReader reader) {
+std::optional<std::string> readUserString(link::ModbusLink& link, app::Log& log,
+                                          UserStringReader reader) {
     const link::Exchange ex = link.readExact(kRegUserString, kUserStringRegisters, kReadTimeout);
     if (ex.ok()) return decodeUserString(ex.data);
     if (!ex.answered()) return std::nullopt;
     const bool button = reader == UserStringReader::Button;
     if (ex.error == link::LinkError::WrongLength)
-        log.error(tr2("Чтение регистра - ошибка в пакете",
-                      button ? "Register read failed: packet error" : "Register read: packet error"));
+        log.error(
+            tr2("Чтение регистра - ошибка в пакете",
+                button ? "Register read failed: packet error" : "Register read: packet error"));
     else
-        log.error(tr2("Чтение регистра - ошибка в ответе",
-                      button ? "Register read failed: response error" : "Register read: response error"));
+        log.error(
+            tr2("Чтение регистра - ошибка в ответе",
+                button ? "Register read failed: response error" : "Register read: response error"));
     return std::nullopt;
 }
 
-UserStringWriteResult writeUserStringWithConfiguration(link::ModbusLink& link, platform::Clock& clock,
-                                                       app::Log& log, std::string_view text,
+UserStringWriteResult writeUserStringWithConfiguration(link::ModbusLink& link,
+                                                       platform::Clock& clock, app::Log& log,
+                                                       std::string_view text,
                                                        const PasswordContext& password) {
     UserStringWriteResult r;
     r.unlock = unlock(link, clock, log, UnlockKind::Settings, password);
@@ -58,7 +62,8 @@ UserStringWriteResult writeUserStringWithConfiguration(link::ModbusLink& link, p
     const link::Exchange ex = sendUserString(link, text);
     r.attempted = true;
     r.written = ex.ok();
-    if (!ex.ok() && ex.answered()) log.error(tr2("Ошибка записи идентификатора", "Identifier write error"));
+    if (!ex.ok() && ex.answered())
+        log.error(tr2("Ошибка записи идентификатора", "Identifier write error"));
     return r;
 }
 

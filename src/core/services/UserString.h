@@ -32,7 +32,8 @@ enum class UserStringReader { Configuration, Button };
 
 // nullopt when no valid answer of the full length came (nothing arriving is not
 // reported, a bad answer is).
-std::optional<std::string> readUserString(link::ModbusLink& link, app::Log& log, UserStringReader reader);
+std::optional<std::string> readUserString(link::ModbusLink& link, app::Log& log,
+                                          UserStringReader reader);
 
 struct UserStringWriteResult {
     UnlockResult unlock;
@@ -43,8 +44,9 @@ struct UserStringWriteResult {
 // The write that follows a configuration write: unlocks for settings and writes the
 // string; only an answer that fails the check is reported. The configuration write locks
 // the device again afterwards.
-UserStringWriteResult writeUserStringWithConfiguration(link::ModbusLink& link, platform::Clock& clock,
-                                                       app::Log& log, std::string_view text,
+UserStringWriteResult writeUserStringWithConfiguration(link::ModbusLink& link,
+                                                       platform::Clock& clock, app::Log& log,
+                                                       std::string_view text,
                                                        const PasswordContext& password);
 
 // The Write button: refuses an empty field, writes only to fuel controllers, unlocks for

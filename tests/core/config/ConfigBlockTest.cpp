@@ -9,7 +9,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint16_t wordAt(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]); }
+std::uint16_t wordAt(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
+}
 
 Bytes fuelBlock(std::uint16_t modes) {
     Bytes b(kFuelBlockBytes, 0);
@@ -48,7 +50,8 @@ TEST(FuelConfigBlock, SixteenBitRegistersHighByteFirstFloatsInMemoryOrder) {
     EXPECT_EQ(wordAt(b, 10), 0xFFFF);
     EXPECT_EQ(wordAt(b, 14), 0xFFFD);
     EXPECT_EQ(wordAt(b, 16), 1320);
-    EXPECT_EQ((Bytes(b.begin() + 20, b.end())), (Bytes{0x00, 0x00, 0x20, 0x40, 0x00, 0x00, 0x80, 0xBF}));
+    EXPECT_EQ((Bytes(b.begin() + 20, b.end())),
+              (Bytes{0x00, 0x00, 0x20, 0x40, 0x00, 0x00, 0x80, 0xBF}));
     EXPECT_EQ(decodeFuelConfig(b), c);
 }
 
@@ -59,10 +62,8 @@ TEST(ReaderConfigBlock, OutputModesSplitOverNibblesAndBitsEightAndNine) {
         std::uint16_t word;
     } cases[] = {
         {17, 0, false, false, 0x0101},  // mode 17 takes its fifth bit from bit 8
-        {17, 0, true, true, 0xC101},
-        {0, 16, false, true, 0x8200},
-        {11, 5, false, false, 0x005B},
-        {3, 17, true, false, 0x4213},
+        {17, 0, true, true, 0xC101},   {0, 16, false, true, 0x8200},
+        {11, 5, false, false, 0x005B}, {3, 17, true, false, 0x4213},
     };
     for (const auto& t : cases) {
         ReaderConfig c;
@@ -114,7 +115,8 @@ TEST(ConfigBlocks, CardReadingBitsMeanDifferentThingsPerFamily) {
 TEST(ConfigBlocks, CardNumberFormatIsTakenModuloFive) {
     const std::pair<std::uint8_t, int> cases[] = {{0, 0}, {4, 4}, {5, 0}, {6, 1}, {7, 2}};
     for (const auto& [stored, shown] : cases) {
-        const auto w = decodeCardReading(static_cast<std::uint16_t>(stored << 5), BlockLayout::Reader);
+        const auto w =
+            decodeCardReading(static_cast<std::uint16_t>(stored << 5), BlockLayout::Reader);
         EXPECT_EQ(w.cardFormat, stored);  // kept as stored, so that it is written back unchanged
         EXPECT_EQ(shownCardFormat(w.cardFormat), shown);
     }

@@ -11,7 +11,7 @@ namespace zr::config {
 namespace {
 
 class OutputEditorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { app::setLanguage(app::Language::English); }
     void TearDown() override { app::setLanguage(app::Language::Russian); }
 
@@ -31,9 +31,12 @@ TEST_F(OutputEditorTest, LabelsFollowTheMode) {
         bool v1, v2;
         const char* label1;
     } cases[] = {
-        {1, true, false, "Pulse duration, ms"},   {13, true, false, "Delay duration, ms"},
-        {8, true, true, "Signal enable delay, sec."}, {17, true, true, "Format bit count (26-64)"},
-        {10, false, false, "Значение 1"},        {0, false, false, "Значение 1"},
+        {1, true, false, "Pulse duration, ms"},
+        {13, true, false, "Delay duration, ms"},
+        {8, true, true, "Signal enable delay, sec."},
+        {17, true, true, "Format bit count (26-64)"},
+        {10, false, false, "Значение 1"},
+        {0, false, false, "Значение 1"},
     };
     for (const auto& c : cases) {
         const OutputsState s = shown(c.mode, 0);
@@ -121,7 +124,8 @@ TEST(EditFieldRules, OutputValuesAreLimitedTo60000) {
 }
 
 TEST(EditFieldRules, ThresholdIsKeptBetweenOneAndFive) {
-    const std::pair<const char*, const char*> cases[] = {{"9", "5"}, {"0", "1"}, {"", ""}, {"3", "3"}, {"x", "1"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"9", "5"}, {"0", "1"}, {"", ""}, {"3", "3"}, {"x", "1"}};
     for (const auto& [typed, left] : cases) EXPECT_EQ(clampThreshold(typed), left) << typed;
 }
 
@@ -134,8 +138,10 @@ TEST(EditFieldRules, PulseFactorNeverZero) {
 
 TEST(EditFieldRules, KeyFilters) {
     for (char32_t k : {U'0', U'9', U'.', char32_t{8}}) EXPECT_TRUE(acceptsDecimalKey(k)) << int(k);
-    for (char32_t k : {U'a', U',', U'-', U' ', char32_t{22}}) EXPECT_FALSE(acceptsDecimalKey(k)) << int(k);
-    for (char32_t k : {U'5', char32_t{8}, char32_t{3}, char32_t{22}}) EXPECT_TRUE(acceptsThresholdKey(k)) << int(k);
+    for (char32_t k : {U'a', U',', U'-', U' ', char32_t{22}})
+        EXPECT_FALSE(acceptsDecimalKey(k)) << int(k);
+    for (char32_t k : {U'5', char32_t{8}, char32_t{3}, char32_t{22}})
+        EXPECT_TRUE(acceptsThresholdKey(k)) << int(k);
     for (char32_t k : {U'.', U'x', char32_t{13}}) EXPECT_FALSE(acceptsThresholdKey(k)) << int(k);
 }
 
@@ -163,12 +169,14 @@ TEST(DependentControls, CardFormatSwitches) {
         int format;
         CardFormatDependents expected;
     } cases[] = {
-        {52, 1, {true, false, false}}, {63, 2, {false, false, false}}, {72, 1, {true, false, false}},
-        {71, 1, {false, false, false}}, {53, 1, {false, true, true}},  {64, 2, {false, true, true}},
-        {53, 0, {false, true, false}},  {64, 4, {false, true, false}},
+        {52, 1, {true, false, false}}, {63, 2, {false, false, false}},
+        {72, 1, {true, false, false}}, {71, 1, {false, false, false}},
+        {53, 1, {false, true, true}},  {64, 2, {false, true, true}},
+        {53, 0, {false, true, false}}, {64, 4, {false, true, false}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cardFormatDependents(c.type, c.format), c.expected) << int{c.type} << "/" << c.format;
+        EXPECT_EQ(cardFormatDependents(c.type, c.format), c.expected)
+            << int{c.type} << "/" << c.format;
 }
 
 }  // namespace

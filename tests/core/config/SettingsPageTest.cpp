@@ -16,15 +16,16 @@ TEST(TextFields, EmptyAndBadTextRules) {
         const char* text;
         std::uint16_t word, threshold;
     } ints[] = {
-        {"", 0, 1}, {"0", 0, 0}, {"123", 123, 123}, {"70000", 4464, 112}, {"abc", 0, 0},
-        {"12.5", 0, 0}, {" 42 ", 42, 42}, {"99999999999", 0, 0},
+        {"", 0, 1},    {"0", 0, 0},    {"123", 123, 123}, {"70000", 4464, 112},
+        {"abc", 0, 0}, {"12.5", 0, 0}, {" 42 ", 42, 42},  {"99999999999", 0, 0},
     };
     for (const auto& t : ints) {
         EXPECT_EQ(wordFieldValue(t.text), t.word) << t.text;
         EXPECT_EQ(thresholdFieldValue(t.text), t.threshold) << t.text;
     }
     const std::pair<const char*, float> decimals[] = {
-        {"", 1.0f}, {"2.5", 2.5f}, {"0", 0.0f}, {"2,5", 0.0f}, {"abc", 0.0f}, {".5", 0.5f}, {"1e40", 0.0f},
+        {"", 1.0f},    {"2.5", 2.5f}, {"0", 0.0f},    {"2,5", 0.0f},
+        {"abc", 0.0f}, {".5", 0.5f},  {"1e40", 0.0f},
     };
     for (const auto& [text, value] : decimals) EXPECT_EQ(decimalFieldValue(text), value) << text;
 }
@@ -33,12 +34,14 @@ TEST(TextFields, DecimalPointWhateverTheLocale) {
     // The window's toolkit switches the C library to the user's locale; a comma locale
     // must not change how factors are shown or read.
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    const bool switched = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "ru_RU.UTF-8");
+    const bool switched =
+        std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "ru_RU.UTF-8");
     EXPECT_EQ(conversionFactorText(1.5f), "1.50000");
     EXPECT_EQ(valveCutoffText(0.25f), "0.250");
     EXPECT_EQ(parseDecimal("1.5"), 1.5);
     std::setlocale(LC_ALL, saved.c_str());
-    if (!switched) GTEST_SKIP() << "no comma-decimal locale installed; checked in the C locale only";
+    if (!switched)
+        GTEST_SKIP() << "no comma-decimal locale installed; checked in the C locale only";
 }
 
 TEST(TextFields, AddressField) {

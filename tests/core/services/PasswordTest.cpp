@@ -22,11 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 
 class ScriptedRandom final : public platform::RandomSource {
-public:
+  public:
     explicit ScriptedRandom(std::vector<std::uint32_t> values) : values_(std::move(values)) {}
     std::uint32_t next() override { return values_.at(at_++); }
 
-private:
+  private:
     std::vector<std::uint32_t> values_;
     std::size_t at_ = 0;
 };
@@ -42,7 +42,8 @@ TEST(PasswordRules, FieldKeyFilter) {
     for (char32_t k : {char32_t{16}, U' ', U'/', U':', U'@', U'[', U'`', U'{', U'~', U'я'})
         EXPECT_FALSE(acceptsPasswordKey(k)) << int(k);
     EXPECT_TRUE(isWellFormedPassword("Ab3dEf7h"));
-    for (const char* bad : {"Ab3dEf7", "Ab3dEf7hX", "Ab3d f7h", "Ab3d-f7h", ""}) EXPECT_FALSE(isWellFormedPassword(bad));
+    for (const char* bad : {"Ab3dEf7", "Ab3dEf7hX", "Ab3d f7h", "Ab3d-f7h", ""})
+        EXPECT_FALSE(isWellFormedPassword(bad));
 }
 
 TEST(PasswordRules, LeavingTheFieldChecksItsLength) {
@@ -71,7 +72,8 @@ TEST(PasswordRules, GeneratedPasswordsDrawEveryCharacterEvenly) {
     const std::string p = generatePassword(platform::RandomSource::system());
     EXPECT_TRUE(isWellFormedPassword(p));
     for (char c : p) EXPECT_NE(kPasswordAlphabet.find(c), std::string_view::npos);
-    for (char c : std::string("IOl01")) EXPECT_EQ(kPasswordAlphabet.find(c), std::string_view::npos);
+    for (char c : std::string("IOl01"))
+        EXPECT_EQ(kPasswordAlphabet.find(c), std::string_view::npos);
 }
 
 TEST(ProtectionData, CommandLayouts) {
@@ -93,7 +95,7 @@ TEST(ProtectionData, CommandLayouts) {
 }
 
 class PasswordFilesTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir folder;
     std::string dir() const { return folder.path(); }
     fs::path root() const { return folder.path(); }
@@ -103,7 +105,8 @@ TEST_F(PasswordFilesTest, RecordAndDatedCopyHoldExactlyTheEightCharactersForTheO
     setenv("TZ", "UTC", 1);
     tzset();
     test::CaptureLog log;
-    const auto when = std::chrono::system_clock::from_time_t(1426325405);  // 2015-03-14 09:30:05 UTC
+    const auto when =
+        std::chrono::system_clock::from_time_t(1426325405);  // 2015-03-14 09:30:05 UTC
     savePasswordFiles(dir(), 123456, "Ab3dEf7h", when, log);
     const fs::path record = root() / "123456" / "123456pass.txt";
     const fs::path dated = root() / "123456" / "123456_150314-093005pass.txt";
@@ -111,11 +114,12 @@ TEST_F(PasswordFilesTest, RecordAndDatedCopyHoldExactlyTheEightCharactersForTheO
     EXPECT_EQ(fileText(record), "Ab3dEf7h");
     EXPECT_EQ(fileText(dated), "Ab3dEf7h");
     for (const auto& p : {record, dated}) {
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(stat(p.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << p;
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(root() / "123456"), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root() / "123456"), fs::directory_iterator()),
+              2);
     EXPECT_EQ(readRecordFile(dir(), 123456), "Ab3dEf7h");
     EXPECT_TRUE(log.lines().empty());
 }
@@ -132,7 +136,8 @@ TEST_F(PasswordFilesTest, OnlyAnEightByteRecordCounts) {
 TEST_F(PasswordFilesTest, NothingIsWrittenWithoutAFolder) {
     test::CaptureLog log;
     savePasswordFiles("", 5, "Ab3dEf7h", std::chrono::system_clock::now(), log);
-    savePasswordFiles((root() / "missing").string(), 5, "Ab3dEf7h", std::chrono::system_clock::now(), log);
+    savePasswordFiles((root() / "missing").string(), 5, "Ab3dEf7h",
+                      std::chrono::system_clock::now(), log);
     EXPECT_FALSE(fs::exists(root() / "missing"));
     EXPECT_TRUE(log.lines().empty());
 }
