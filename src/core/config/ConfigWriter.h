@@ -20,7 +20,10 @@ struct SaveConfigInput {
     DeviceConfig block;                 // built from the page (buildFuelConfig / buildReaderConfig)
     std::optional<DeviceConfig> image;  // the block last read or written
     services::PasswordContext password;     // fuel controllers unlock with it
-    std::optional<std::string> userString;  // written after the block on devices that have it
+    // The identifier string, written after the block on devices that have it. Give it only
+    // when it was read from this device: otherwise the save would replace the device's
+    // text with whatever the field happens to hold.
+    std::optional<std::string> userString;
     bool setClockAfter = false;             // cbSetSave, fuel controllers
 };
 
