@@ -10,7 +10,8 @@ namespace zr::cli {
 
 // The configuration block on the command line: one field per line, named after its
 // control on the settings page without the prefix (cbDevMode is DevMode). Lists are
-// entry numbers, check boxes 0 or 1, the address two hexadecimal digits, the time offset
+// entry numbers (printed as stored, even a value the list has no entry for; written only
+// within the list), check boxes 0 or 1, the address two hexadecimal digits, the time offset
 // in hours, the shift start and duration HH:MM, the factor and the cut-off decimal
 // numbers with ".".
 struct FieldLine {
