@@ -64,6 +64,9 @@ TEST(Session, LinkRestartIdentifiesEveryTypeWithTitleAndFeatures) {
         EXPECT_EQ(rig.events.version, sim::defaultVersion(c.type));
         EXPECT_TRUE(rig.state.linkUp && rig.state.deviceConnected && rig.state.linkIdle && rig.state.deviceFound);
         EXPECT_EQ(rig.state.protectionSupported, c.protection);
+        EXPECT_EQ(d.protectionLevel.has_value(), c.protection);
+        EXPECT_TRUE(d.config.ok()) << int{c.type};
+        EXPECT_EQ(d.config.fuelPage.has_value(), c.protection);  // both fuel types here have protection
         EXPECT_EQ(rig.events.ports[static_cast<std::size_t>(rig.events.selectedPort)], rig.sim.endpoint->path());
         EXPECT_EQ(rig.events.count(rig.sim.endpoint->path() + " - open"), 1);
     }

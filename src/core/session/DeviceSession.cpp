@@ -7,6 +7,8 @@
 #include <ctime>
 
 #include "core/app/Language.h"
+#include "core/config/ConfigLists.h"
+#include "core/services/Protection.h"
 #include "core/link/PortMessages.h"
 #include "core/link/ReplyTimeouts.h"
 #include "core/platform/PortList.h"
@@ -131,13 +133,23 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
         identity_.caps = features_.caps;
         device.title = link::typeTitle(identity_.typeCode, identity_.caps);
     }
-    state_.protectionSupported = device.versionRead && features_.protection;
+    const bool fuel = link::familyOf(identity_.typeCode) == link::Family::FuelController;
+    state_.protectionSupported = device.versionRead && fuel && features_.protection;
+    if (state_.protectionSupported) {
+        clock_.sleepFor(50ms);
+        device.protectionLevel = services::readProtectionLevel(link_, clock_);
+    }
 
     // Card records with or without surnames.
     clock_.sleepFor(50ms);
     clock_.sleepFor(20ms);
     std::uint16_t surnames = 0;
     if (link_.readOne(kRegSurnameMode, 100ms, surnames).ok()) device.surnameMode = surnames == 1;
+
+    clock_.sleepFor(50ms);
+    device.config = config::readConfiguration(
+        link_, events_, {identity_.typeCode, speedIndex_, true, state_.protectionSupported && features_.userString});
+    takePollOptionsFrom(device.config);
 
     device.identity = identity_;
     device.features = features_;
@@ -146,6 +158,16 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
     newCards_.forgetLastSeen();
     events_.deviceConnected(device);
     state_.linkIdle = true;
+}
+
+void DeviceSession::takePollOptionsFrom(const config::ReadConfigResult& read) {
+    if (!read.ok()) return;
+    if (read.pulseFactor) pollOptions_.conversionFactor = *read.pulseFactor;
+    if (read.fuelPage) {
+        if (read.fuelPage->cbTimeZone) pollOptions_.timeZoneHours = *read.fuelPage->cbTimeZone - config::kTimeZoneEntryOfGmt;
+        pollOptions_.oldVrfcChecked = read.fuelPage->cards.cbOldVRFC;
+    }
+    if (read.readerPage) pollOptions_.legacyChecked = read.readerPage->cards.cbLegacy;
 }
 
 void DeviceSession::notIdentified() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/cards/NewCards.h"
+#include "core/config/ConfigReader.h"
 #include "core/link/DeviceType.h"
 #include "core/link/Features.h"
 #include "core/link/Identification.h"
@@ -84,6 +85,8 @@ public:
 private:
     void connectionSequence(const link::IdentifyResult& id);
     void notIdentified();
+    // What the poll needs from the settings the device was read with.
+    void takePollOptionsFrom(const config::ReadConfigResult& read);
     void poll();
     void pollFuelStatus();
     void offerNewCard(const cards::TInputRow& card);

@@ -7,6 +7,7 @@
 
 #include "core/app/Log.h"
 #include "core/cards/NewCards.h"
+#include "core/config/ConfigReader.h"
 #include "core/link/DeviceType.h"
 #include "core/link/Features.h"
 
@@ -20,6 +21,8 @@ struct ConnectedDevice {
     link::DeviceFeatures features;
     std::string title;               // type title with the capability suffixes
     std::optional<bool> surnameMode; // register 002C, when it answered
+    std::optional<std::uint16_t> protectionLevel;  // fuel controllers with protection
+    config::ReadConfigResult config;  // the settings page as read at connection
 };
 
 // The fuel controller's clock and pulse counter as the poll read them.
