@@ -52,7 +52,7 @@ Settings readSettings(const platform::IniFile& ini) {
     Settings s;
     s.mainForm = parseMainForm(ini.get(kCommon, "MainForm"));
     s.com = ini.get(kComm, "COM");
-    s.addr = ini.get(kComm, "Addr");
+    if (ini.has(kComm, "Addr")) s.addr = ini.get(kComm, "Addr");
     const int baud = ini.getInt(kComm, "BaudIndex", 0);
     if (baud >= 0 && baud <= 4) s.baudIndex = baud;
     const int format = ini.getInt(kComm, "FormatIndex", 0);

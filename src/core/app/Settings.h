@@ -46,7 +46,9 @@ struct Settings {
     // Present only when all six numbers were read; a shorter value changes nothing.
     std::optional<MainFormValues> mainForm;
     std::string com;   // the remembered port name
-    std::string addr;  // the port row's address field, as stored
+    // The port row's address field as stored; a missing key leaves the field as the
+    // family buttons or the design left it.
+    std::optional<std::string> addr;
     // The speed list index; only 0..4 is applied (a missing key reads as 0).
     std::optional<int> baudIndex;
     int formatIndex = 0;  // 0..3, anything else reads as 0

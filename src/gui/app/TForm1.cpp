@@ -107,6 +107,7 @@ void TForm1::runCaptionPass() {
     state.searchRunning = searchRunning_;
     state.supportEmail = QString::fromStdString(servers_.supportEmail);
     gui::runCaptionPass(this, valueTables_, state);
+    cardsPage->fitColumnsToTitles();
     setWindowTitle(QString::fromStdString(app::versionCaption()));
     hooks_->captionsApplied(*this);
 }

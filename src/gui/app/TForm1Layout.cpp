@@ -57,7 +57,7 @@ void TForm1::buildWindow() {
     column->addWidget(pcCardControl, 1);
 
     mLog = new LogPanel;
-    mLog->setFixedHeight(96);
+    mLog->setFixedHeight(72);
     column->addWidget(mLog);
     column->addWidget(buildPortRow());
     setCentralWidget(central);
@@ -93,16 +93,20 @@ QWidget* TForm1::buildDeviceBar() {
 
 QWidget* TForm1::buildPortRow() {
     auto* strip = new QWidget;
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(strip);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
     port.Label17 = named<QLabel>("Label17");
     port.cbListComPorts = named<QComboBox>("cbListComPorts");
     // A port the system does not list (a simulator's pty, a by-id link) can be typed.
     port.cbListComPorts->setEditable(true);
     port.cbListComPorts->setInsertPolicy(QComboBox::NoInsert);
-    port.cbListComPorts->setMinimumWidth(170);
+    port.cbListComPorts->setMinimumWidth(200);
     port.Label18 = named<QLabel>("Label18");
-    port.edModbusAddr = named<QLineEdit>("edModbusAddr");
+    // The designed reader family answers at F0.
+    port.edModbusAddr = named<QLineEdit>("edModbusAddr", "F0");
     port.edModbusAddr->setMaxLength(2);
     port.edModbusAddr->setFixedWidth(36);
     port.edModbusAddr->setValidator(makeAddressValidator(port.edModbusAddr));
@@ -119,12 +123,17 @@ QWidget* TForm1::buildPortRow() {
     port.cbSearch->setCurrentIndex(0);
     port.ProgressBar1 = named<QProgressBar>("ProgressBar1");
     port.ProgressBar1->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             port.Label17, port.cbListComPorts, port.Label18, port.edModbusAddr, port.Label8,
-             port.cbBaudRate, port.Label10, port.cbFormatPort, port.cbSearch})
+    for (QWidget* w : std::initializer_list<QWidget*>{port.Label17, port.cbListComPorts,
+                                                      port.Label18, port.edModbusAddr, port.Label8,
+                                                      port.cbBaudRate, port.Label10, port.cbFormatPort})
         row->addWidget(w);
-    row->addWidget(port.ProgressBar1, 1);
     row->addStretch();
+    // The search and the progress of long operations share a second line.
+    auto* second = new QHBoxLayout;
+    second->addWidget(port.cbSearch);
+    second->addWidget(port.ProgressBar1, 1);
+    second->addStretch();
+    column->addLayout(second);
     return strip;
 }
 

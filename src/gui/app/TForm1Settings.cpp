@@ -26,8 +26,10 @@ void TForm1::readSettings() {
         familyButtonClick();
     }
     rememberedPort_ = s.com;
-    port.edModbusAddr->setText(QString::fromStdString(s.addr));
-    if (auto address = app::parseAddressText(s.addr)) deviceAddress_ = *address;
+    if (s.addr) {
+        port.edModbusAddr->setText(QString::fromStdString(*s.addr));
+        if (auto address = app::parseAddressText(*s.addr)) deviceAddress_ = *address;
+    }
     if (s.baudIndex) port.cbBaudRate->setCurrentIndex(*s.baudIndex);
     port.cbFormatPort->setCurrentIndex(s.formatIndex);
     app::setLanguage(s.language);

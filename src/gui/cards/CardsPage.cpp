@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "gui/widgets/Named.h"
@@ -81,6 +82,25 @@ CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     grid->addLayout(options, 4, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(1, 1);
+}
+
+void CardsPage::fitColumnsToTitles() {
+    constexpr int kNameColumn = 2;
+    QTableWidget* table = ui.Family;
+    const QFontMetrics metrics(table->horizontalHeader()->font());
+    int used = 0;
+    for (int c = 0; c < kColumns; ++c) {
+        if (c == kNameColumn) continue;
+        const QString title = table->horizontalHeaderItem(c)->text();
+        const int width = qMax(60, metrics.horizontalAdvance(title) + 12);
+        table->setColumnWidth(c, width);
+        used += width;
+    }
+    // The table has a fixed width and an ever-present vertical scroll bar.
+    const int room = table->width() - table->verticalScrollBar()->sizeHint().width() -
+                     2 * table->frameWidth();
+    const QString name = table->horizontalHeaderItem(kNameColumn)->text();
+    table->setColumnWidth(kNameColumn, qMax(metrics.horizontalAdvance(name) + 12, room - used));
 }
 
 }  // namespace zr::gui

@@ -35,6 +35,9 @@ public:
     explicit CardsPage(QWidget* parent = nullptr);
     CardsPageUi ui;
 
+    // Widens the columns so that every title shows whole; the name column takes the rest.
+    void fitColumnsToTitles();
+
     static constexpr int kColumns = 8;
 };
 

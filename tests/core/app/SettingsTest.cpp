@@ -16,7 +16,7 @@ TEST(Settings, FirstRunGivesTheDefaults) {
     EXPECT_EQ(s.formatIndex, 0);
     EXPECT_EQ(s.language, Language::Russian);
     EXPECT_EQ(s.com, "");
-    EXPECT_EQ(s.addr, "");
+    EXPECT_FALSE(s.addr);
     EXPECT_EQ(s.path, "");
     EXPECT_EQ(s.servers, ServerSettings{});  // nothing configured
 }
