@@ -61,7 +61,6 @@ CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     copy->addStretch();
     copy->addWidget(ui.Button1);
     copy->addStretch();
-    ui.Button1->setFixedWidth(40);
     grid->addLayout(copy, 0, 1, 3, 1);
 
     grid->addWidget(ui.Label11, 0, 2);

@@ -41,6 +41,20 @@ QTimeEdit* timeField(const char* name, int hours) {
     return edit;
 }
 
+// The page holds every setting of a fuelling controller at once: it is laid out tight.
+template <class Layout>
+Layout* compact(Layout* layout) {
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(3);
+    return layout;
+}
+
+// A long caption beside a short field wraps onto a second line.
+void wrapLongCaption(QLabel* label) {
+    label->setWordWrap(true);
+    label->setMinimumWidth(210);
+}
+
 // A label with its field beside it.
 void addRow(QGridLayout* grid, int row, QWidget* label, QWidget* field) {
     grid->addWidget(label, row, 0);
@@ -57,7 +71,6 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     columns->addLayout(buildCardReadingColumn());
     columns->addLayout(buildFamilyColumn());
     columns->addLayout(buildFuelColumn());
-    columns->addStretch();
 }
 
 QVBoxLayout* SettingsPage::buildCardReadingColumn() {
@@ -73,7 +86,7 @@ QVBoxLayout* SettingsPage::buildCardReadingColumn() {
     ui.cbModBusSpeed->setCurrentIndex(1);
     ui.Label16 = named<QLabel>("Label16");
     ui.cbFormatModbus = designedList("cbFormatModbus", 0);
-    auto* port = new QGridLayout(ui.gpPortSetup);
+    auto* port = compact(new QGridLayout(ui.gpPortSetup));
     addRow(port, 0, ui.Label5, ui.edModBusAddrCR);
     addRow(port, 1, ui.Label6, ui.cbModBusSpeed);
     port->addWidget(ui.Label16, 2, 0, 1, 2);
@@ -85,7 +98,7 @@ QVBoxLayout* SettingsPage::buildCardReadingColumn() {
     ui.cbNFC = named<QCheckBox>("cbNFC");
     ui.cbI_Class = named<QCheckBox>("cbI_Class");
     ui.cbI_Class->hide();
-    auto* types = new QGridLayout(ui.gbTypeCard);
+    auto* types = compact(new QGridLayout(ui.gbTypeCard));
     types->addWidget(ui.cbE_Marine, 0, 0);
     types->addWidget(ui.cbHID, 0, 1);
     types->addWidget(ui.cbNFC, 1, 0);
@@ -93,7 +106,7 @@ QVBoxLayout* SettingsPage::buildCardReadingColumn() {
 
     ui.gbWiegand = named<QGroupBox>("gbWiegand");
     ui.cbWiegandList = designedList("cbWiegandList", 0);
-    (new QVBoxLayout(ui.gbWiegand))->addWidget(ui.cbWiegandList);
+    compact(new QVBoxLayout(ui.gbWiegand))->addWidget(ui.cbWiegandList);
     ui.gbWiegand->hide();
 
     ui.Label3 = named<QLabel>("Label3");
@@ -115,11 +128,10 @@ QVBoxLayout* SettingsPage::buildCardReadingColumn() {
         w->hide();
 
     auto* column = new QVBoxLayout;
+    column->setSpacing(4);
     column->addWidget(ui.gpPortSetup);
-    auto* typeRow = new QHBoxLayout;
-    typeRow->addWidget(ui.gbTypeCard);
-    typeRow->addWidget(ui.gbWiegand);
-    column->addLayout(typeRow);
+    column->addWidget(ui.gbTypeCard);
+    column->addWidget(ui.gbWiegand);
     column->addWidget(ui.Label3);
     column->addWidget(ui.cbCardFormat);
     column->addWidget(ui.cbLegacy);
@@ -131,13 +143,6 @@ QVBoxLayout* SettingsPage::buildCardReadingColumn() {
     column->addWidget(ui.cbEnableAck);
     column->addWidget(ui.cbOneWireEn);
     column->addWidget(ui.cbDoubleRead);
-    for (auto [box, image] : {std::pair{ui.cbOldVRFC, ui.ImageOldFormat}, {ui.cbInverse, ui.ImageInfo}}) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(box);
-        row->addWidget(image);
-        row->addStretch();
-        column->addLayout(row);
-    }
     column->addStretch();
     return column;
 }
@@ -149,14 +154,12 @@ QGroupBox* SettingsPage::buildOutputGroup(int output) {
     auto* mode = named<QComboBox>(first ? "cbModeOK1" : "cbModeOK2");
     for (int m = 0; m < app::kOutputModeCount; ++m)
         mode->addItem(QString::fromUtf8(app::kOutputModeNames[m].ru), m);
-    mode->setMinimumContentsLength(38);
-    mode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* invert = named<QCheckBox>(first ? "cbOK1" : "cbOK2");
     auto* label1 = named<QLabel>(first ? "lbValue_1_OK1" : "lbValue_1_OK2", "Значение 1");
     auto* value1 = numberField(first ? "teValue_1_OK1" : "teValue_1_OK2", "0", 5);
     auto* label2 = named<QLabel>(first ? "lbValue_2_OK1" : "lbValue_2_OK2", "Значение 2");
     auto* value2 = numberField(first ? "teValue_2_OK1" : "teValue_2_OK2", "0", 5);
-    auto* grid = new QGridLayout(group);
+    auto* grid = compact(new QGridLayout(group));
     grid->addWidget(label, 0, 0);
     grid->addWidget(invert, 0, 1, Qt::AlignRight);
     grid->addWidget(mode, 1, 0, 1, 2);
@@ -202,8 +205,7 @@ QGroupBox* SettingsPage::buildFuelGroup() {
     ui.lbLitrsKlapan = named<QLabel>("lbLitrsKlapan");
     ui.edLitrsKlapan = numberField("edLitrsKlapan", "1.0", 6);
 
-    auto* grid = new QGridLayout(ui.gbVRFC);
-    grid->setVerticalSpacing(3);
+    auto* grid = compact(new QGridLayout(ui.gbVRFC));
     int row = 0;
     for (auto [label, list] : {std::pair{ui.Label7, ui.cbDevMode}, {ui.Label1, ui.cbTRK_USS},
                                {ui.lbModeKlapan, ui.cbKlapan_Mode}}) {
@@ -214,19 +216,21 @@ QGroupBox* SettingsPage::buildFuelGroup() {
     for (auto [label, field] :
          {std::pair{ui.Label4, ui.edPeriod_Off}, {ui.Label21, ui.edPeriod_Enable},
           {ui.Label2, ui.edEnPerDriver}, {ui.Label13, ui.edLevel_beg},
-          {ui.Label22, ui.edCoeff_I_L}, {ui.lbLitrsKlapan, ui.edLitrsKlapan}})
+          {ui.Label22, ui.edCoeff_I_L}, {ui.lbLitrsKlapan, ui.edLitrsKlapan}}) {
+        wrapLongCaption(label);
         addRow(grid, row++, label, field);
+    }
     ui.gbVRFC->hide();
     return ui.gbVRFC;
 }
 
 QVBoxLayout* SettingsPage::buildFamilyColumn() {
     ui.gbVEDA = named<QGroupBox>("gbVEDA");
-    auto* outputs = new QVBoxLayout(ui.gbVEDA);
-    outputs->setContentsMargins(6, 6, 6, 6);
+    auto* outputs = compact(new QVBoxLayout(ui.gbVEDA));
     outputs->addWidget(buildOutputGroup(1));
     outputs->addWidget(buildOutputGroup(2));
     auto* column = new QVBoxLayout;
+    column->setSpacing(4);
     column->addWidget(ui.gbVEDA);
     column->addWidget(buildFuelGroup());
     column->addStretch();
@@ -244,7 +248,7 @@ QGroupBox* SettingsPage::buildTagWriteGroup() {
     ui.cbIncrement = named<QCheckBox>("cbIncrement");
     ui.cbAutoWrite = named<QCheckBox>("cbAutoWrite");
     ui.shIdOk = named<Indicator>("shIdOk");
-    auto* grid = new QGridLayout(ui.gbIdWrite);
+    auto* grid = compact(new QGridLayout(ui.gbIdWrite));
     grid->addWidget(ui.pPre_Id, 0, 0);
     grid->addWidget(ui.teId_Wr, 0, 1);
     grid->addWidget(ui.shIdOk, 0, 2);
@@ -261,7 +265,7 @@ QVBoxLayout* SettingsPage::buildFuelColumn() {
     ui.Panel3 = named<Panel>("Panel3");
     ui.Label12 = named<QLabel>("Label12");
     ui.Panel4 = named<Panel>("Panel4");
-    auto* counter = new QGridLayout(ui.gbUSS);
+    auto* counter = compact(new QGridLayout(ui.gbUSS));
     counter->addWidget(ui.Label9, 0, 0);
     counter->addWidget(ui.Panel3, 0, 1);
     counter->addWidget(ui.Label12, 1, 0);
@@ -275,10 +279,14 @@ QVBoxLayout* SettingsPage::buildFuelColumn() {
     ui.ShiftEnd = timeField("ShiftEnd", 20);
     ui.Label24 = named<QLabel>("Label24");
     ui.ShiftTime = timeField("ShiftTime", 12);
-    auto* shift = new QHBoxLayout(ui.agbShift);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.Label15, ui.ShiftBegin, ui.Label23,
-                                                      ui.ShiftEnd, ui.Label24, ui.ShiftTime})
-        shift->addWidget(w);
+    auto* shift = compact(new QGridLayout(ui.agbShift));
+    shift->addWidget(ui.Label15, 0, 0);
+    shift->addWidget(ui.ShiftBegin, 0, 1);
+    shift->addWidget(ui.Label23, 0, 2);
+    shift->addWidget(ui.ShiftEnd, 0, 3);
+    shift->addWidget(ui.Label24, 1, 2);
+    shift->addWidget(ui.ShiftTime, 1, 3);
+    shift->setColumnStretch(4, 1);
 
     ui.gbSetTime = named<QGroupBox>("gbSetTime");
     ui.pTime = named<Panel>("pTime");
@@ -288,7 +296,7 @@ QVBoxLayout* SettingsPage::buildFuelColumn() {
     ui.cbTimeZone->setCurrentIndex(12);
     ui.btSetTime = named<QPushButton>("btSetTime");
     ui.cbSetSave = named<QCheckBox>("cbSetSave");
-    auto* clock = new QGridLayout(ui.gbSetTime);
+    auto* clock = compact(new QGridLayout(ui.gbSetTime));
     clock->addWidget(ui.pTime, 0, 0, 1, 2);
     clock->addWidget(ui.cbTimeZone, 1, 0);
     clock->addWidget(ui.btSetTime, 1, 1);
@@ -311,10 +319,19 @@ QVBoxLayout* SettingsPage::buildFuelColumn() {
     ui.btSaveConfig = named<QPushButton>("btSaveConfig");
 
     auto* column = new QVBoxLayout;
+    column->setSpacing(4);
     column->addWidget(ui.gbUSS);
     column->addWidget(ui.agbShift);
     column->addWidget(ui.gbSetTime);
     column->addWidget(ui.btClearLog, 0, Qt::AlignLeft);
+    // The two card number switches of the fuelling controllers, each with its explanation.
+    for (auto [box, image] : {std::pair{ui.cbOldVRFC, ui.ImageOldFormat}, {ui.cbInverse, ui.ImageInfo}}) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(box);
+        row->addWidget(image);
+        row->addStretch();
+        column->addLayout(row);
+    }
     column->addWidget(ui.Label31);
     column->addWidget(ui.teUserString);
     column->addWidget(ui.lbId_M);
