@@ -338,7 +338,7 @@ QVBoxLayout* SettingsPage::buildFuelColumn() {
     column->addWidget(ui.pId_M);
     column->addWidget(buildTagWriteGroup());
     column->addStretch();
-    column->addWidget(ui.btSaveConfig);
+    column->addWidget(ui.btSaveConfig, 0, Qt::AlignRight);
     return column;
 }
 
