@@ -43,11 +43,11 @@ double statusMegabytes(const char* key) {
 }
 
 class FirstPaint : public QObject {
-public:
+  public:
     explicit FirstPaint(Clock::time_point start) : start_(start) {}
     double ms = -1;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (ms < 0 && event->type() == QEvent::Paint) {
             ms = msSince(start_);
@@ -56,12 +56,13 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     Clock::time_point start_;
 };
 
 int inProcess(int argc, char** argv, Clock::time_point start) {
-    auto lock = zr::platform::SingleInstance::acquire("ZrStartupBench", zr::platform::kSingleInstanceWait);
+    auto lock =
+        zr::platform::SingleInstance::acquire("ZrStartupBench", zr::platform::kSingleInstanceWait);
     QApplication app(argc, argv);
     QApplication::setStyle(new zr::gui::HintStyle);
     const double appMs = msSince(start);
@@ -105,9 +106,12 @@ int asProgram(int runs) {
     }
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
-    std::printf("zrconf --screenshot, %d runs: mean %.1f ms, worst %.1f ms to exit "
-                "(start, show, 5 pictures, end)\n", runs, total / runs, worst);
-    std::printf("peak resident memory of a run: %.1f MB (target < 80 MB)\n", usage.ru_maxrss / 1024.0);
+    std::printf(
+        "zrconf --screenshot, %d runs: mean %.1f ms, worst %.1f ms to exit "
+        "(start, show, 5 pictures, end)\n",
+        runs, total / runs, worst);
+    std::printf("peak resident memory of a run: %.1f MB (target < 80 MB)\n",
+                usage.ru_maxrss / 1024.0);
     return 0;
 }
 

@@ -1,11 +1,11 @@
 // The captions of the main window in both languages, and the language menu.
 #include <QAction>
 #include <QCheckBox>
-#include <QTableWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "GuiFixture.h"
@@ -39,7 +39,7 @@ QString hint(const QWidget* root, const char* name) {
 class CaptionPassTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void captionsFollowTheStoredLanguage_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("modbusItem");
@@ -48,12 +48,18 @@ private slots:
         QTest::addColumn<QString>("btDelHint");
         QTest::addColumn<QString>("formatItem2");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("Russian") << "Russian" << "Сохранить Modbus команды" << "Декодер Modbus"
-                                 << "Язык / Language" << "Удалить из списка карт выбранную карту"
+        QTest::newRow("Russian") << "Russian"
+                                 << "Сохранить Modbus команды"
+                                 << "Декодер Modbus"
+                                 << "Язык / Language"
+                                 << "Удалить из списка карт выбранную карту"
                                  << "8-O-1 (нечетность, 1 стоп. бит)"
                                  << "Конфигуратор для считывателей и ТРК. Версия 1.40";
-        QTest::newRow("English") << "English" << "Save Modbus commands" << "Modbus decoder"
-                                 << "Language" << "Remove the selected card from the list"
+        QTest::newRow("English") << "English"
+                                 << "Save Modbus commands"
+                                 << "Modbus decoder"
+                                 << "Language"
+                                 << "Remove the selected card from the list"
                                  << "8-O-1 (odd parity, 1 stop bit)"
                                  << "Card reader and dispenser configurator. Version 1.40";
     }
@@ -89,8 +95,9 @@ private slots:
             QCOMPARE(ui.ImageOldFormat->toolTip().count('\n'), 3);
             QCOMPARE(ui.cbModeOK2->count(), zr::app::kOutputModeCount);
             QCOMPARE(ui.cbModeOK2->itemText(9),
-                     QString::fromUtf8(english ? "Hold for listed cards with delayed release"
-                                               : "Удерживать для карт из списка с задержкой отключения"));
+                     QString::fromUtf8(
+                         english ? "Hold for listed cards with delayed release"
+                                 : "Удерживать для карт из списка с задержкой отключения"));
             QCOMPARE(form->cardsPage->ui.Family->horizontalHeaderItem(3)->text(),
                      QString::fromUtf8(english ? "Card number" : "Номер карты"));
             QCOMPARE(form->firmwarePage->ui.Button7->text(),
@@ -102,7 +109,8 @@ private slots:
         zr::test::GuiHome home;
         auto form = zr::test::makeForm();
         for (const auto& e : zr::app::captionEntries())
-            QVERIFY2(zr::gui::applyCaption(form.get(), e.object, e.kind, e.index, "x") > 0, e.object);
+            QVERIFY2(zr::gui::applyCaption(form.get(), e.object, e.kind, e.index, "x") > 0,
+                     e.object);
         for (const auto& list : zr::app::captionLists()) {
             auto* box = form->findChild<QComboBox*>(list.object);
             QVERIFY2(box, list.object);
@@ -153,10 +161,13 @@ private slots:
         form->show();
         QStringList errors;
         form->languageMenu->startProgram = [] { return false; };
-        form->languageMenu->showError = [&](const QString& t, const QString& m) { errors << t << m; };
+        form->languageMenu->showError = [&](const QString& t, const QString& m) {
+            errors << t << m;
+        };
         form->languageMenu->english()->trigger();
-        QCOMPARE(errors, (QStringList{"Error",
-                                      "Failed to restart the application after changing the language."}));
+        QCOMPARE(errors,
+                 (QStringList{"Error",
+                              "Failed to restart the application after changing the language."}));
         QVERIFY(form->isVisible());
         QCOMPARE(text(form.get(), "MODBUS1"), QString::fromUtf8("Сохранить Modbus команды"));
         QCOMPARE(zr::app::language(), Language::English);  // texts chosen from now on

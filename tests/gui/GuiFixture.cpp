@@ -13,13 +13,21 @@ GuiHome::GuiHome() {
     qunsetenv("ZRCONF_EXTRA_PORTS");
 }
 
-GuiHome::~GuiHome() { qunsetenv("ZRCONF_HOME"); }
+GuiHome::~GuiHome() {
+    qunsetenv("ZRCONF_HOME");
+}
 
-std::filesystem::path GuiHome::path() const { return dir_.path().toStdString(); }
+std::filesystem::path GuiHome::path() const {
+    return dir_.path().toStdString();
+}
 
-std::filesystem::path GuiHome::settingsFile() const { return path() / "CR.ini"; }
+std::filesystem::path GuiHome::settingsFile() const {
+    return path() / "CR.ini";
+}
 
-std::filesystem::path GuiHome::documents() const { return path() / "Documents"; }
+std::filesystem::path GuiHome::documents() const {
+    return path() / "Documents";
+}
 
 void GuiHome::writeSettings(const QString& text) const {
     QFile file(QString::fromStdString(settingsFile().string()));

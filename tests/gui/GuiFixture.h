@@ -14,7 +14,7 @@ namespace zr::test {
 // Every test gets a program folder and a home of its own: "CR.ini", the documents
 // folder and the instance lock all live there.
 class GuiHome {
-public:
+  public:
     GuiHome();
     ~GuiHome();
 
@@ -24,7 +24,7 @@ public:
     void writeSettings(const QString& text) const;
     QString readSettings() const;
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

@@ -3,18 +3,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimeEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimeEdit>
 
 #include "GuiFixture.h"
 #include "gui/cards/CardsPage.h"
@@ -42,9 +42,12 @@ void layOut(zr::gui::TForm1& form, Family family) {
     show(family != Family::TagWrite, s.gbWiegand, s.cbI_Class);
     show(family == Family::TagWrite, s.lbId_M, s.pId_M, s.gbIdWrite);
     const bool english = zr::app::language() == zr::app::Language::English;
-    s.lbValue_1_OK1->setText(english ? "Signal enable delay, sec." : "Задержка включения сигнала, сек.");
-    s.lbValue_2_OK1->setText(english ? "Repeat period (300-1200), ms" : "Период повторения (300-1200), ms");
-    s.lbValue_1_OK2->setText(english ? "Format bit count (26-64)" : "Задержка фиксации карты, сек.");
+    s.lbValue_1_OK1->setText(english ? "Signal enable delay, sec."
+                                     : "Задержка включения сигнала, сек.");
+    s.lbValue_2_OK1->setText(english ? "Repeat period (300-1200), ms"
+                                     : "Период повторения (300-1200), ms");
+    s.lbValue_1_OK2->setText(english ? "Format bit count (26-64)"
+                                     : "Задержка фиксации карты, сек.");
     s.lbValue_2_OK2->setText(english ? "Card latch delay, sec." : "Длительность задержки, ms");
     s.btSaveConfig->setText(english ? "Write settings" : "Записать настройки");
     s.pTime->setText("31.12.2026  23:59:59");
@@ -71,8 +74,11 @@ QStringList problems(QWidget* form) {
         const QSize need = w->minimumSizeHint();
         if (w->width() < need.width() || w->height() < need.height())
             found << QString("%1 is %2x%3, needs %4x%5")
-                         .arg(describe(w)).arg(w->width()).arg(w->height())
-                         .arg(need.width()).arg(need.height());
+                         .arg(describe(w))
+                         .arg(w->width())
+                         .arg(w->height())
+                         .arg(need.width())
+                         .arg(need.height());
         auto* label = qobject_cast<QLabel*>(w);
         if (label && label->wordWrap() && w->height() < w->heightForWidth(w->width()))
             found << describe(w) + " has no room for its wrapped lines";
@@ -82,7 +88,8 @@ QStringList problems(QWidget* form) {
             found << describe(w) + " cannot show its longest item";
         for (QObject* o : w->parentWidget()->children()) {
             auto* sibling = qobject_cast<QWidget*>(o);
-            if (!sibling || sibling == w || !sibling->isVisibleTo(form) || sibling->isWindow()) continue;
+            if (!sibling || sibling == w || !sibling->isVisibleTo(form) || sibling->isWindow())
+                continue;
             if (sibling->geometry().intersects(w->geometry()))
                 found << describe(w) + " overlaps " + describe(sibling);
         }
@@ -100,12 +107,13 @@ QStringList problems(QWidget* form) {
 class LayoutTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void captionsFit_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("family");
         for (const char* language : {"Russian", "English"})
-            for (auto [name, family] : {std::pair{"reader", Family::Reader}, {"fuel", Family::Fuel},
+            for (auto [name, family] : {std::pair{"reader", Family::Reader},
+                                        {"fuel", Family::Fuel},
                                         {"tag", Family::TagWrite}})
                 QTest::newRow(qPrintable(QString("%1 %2").arg(language, name)))
                     << language << int(family);
@@ -127,8 +135,10 @@ private slots:
             found << problems(form.get());
             if (!shots.isEmpty()) {
                 QDir().mkpath(shots);
-                form->grab().save(QString("%1/%2-%3-%4.png").arg(shots, language).arg(family).arg(
-                    form->pcCardControl->widget(page)->objectName()));
+                form->grab().save(QString("%1/%2-%3-%4.png")
+                                      .arg(shots, language)
+                                      .arg(family)
+                                      .arg(form->pcCardControl->widget(page)->objectName()));
             }
         }
         found.removeDuplicates();

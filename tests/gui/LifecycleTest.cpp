@@ -4,14 +4,14 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QGroupBox>
-#include <QProgressBar>
-#include <QTableWidget>
-#include <QTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimeEdit>
 #include <QTimer>
 
 #include "GuiFixture.h"
@@ -24,7 +24,7 @@
 class LifecycleTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void commandLineModes_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("writeMode");

@@ -27,7 +27,7 @@ QProcess* startProgram(const QStringList& args, const QMap<QString, QString>& ex
 class ProgramTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void secondStartEndsSilently() {
         zr::test::GuiHome home;
         const auto first = zr::platform::SingleInstance::acquire(kLock, zr::platform::Millis{0});
@@ -40,7 +40,8 @@ private slots:
         QVERIFY(!std::filesystem::exists(home.settingsFile()));  // it never got as far
 
         // A picture run says why it made no pictures.
-        std::unique_ptr<QProcess> pictures(startProgram({"--screenshot", QDir::tempPath() + "/zr-none"}));
+        std::unique_ptr<QProcess> pictures(
+            startProgram({"--screenshot", QDir::tempPath() + "/zr-none"}));
         QVERIFY(pictures->waitForFinished(5000));
         QCOMPARE(pictures->exitCode(), 1);
         QVERIFY(pictures->readAllStandardError().contains("another instance is running"));

@@ -19,7 +19,7 @@ using zr::platform::IniFile;
 class SettingsWindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void firstRunGivesDefaultsAndWritesEveryKey() {
         zr::test::GuiHome home;
         auto form = zr::test::makeForm();
@@ -35,9 +35,11 @@ private slots:
         const IniFile ini = IniFile::load(home.settingsFile());
         QCOMPARE(QString::fromStdString(ini.get("COMMON", "MainForm")),
                  QString("%1,%2,955,670,0,1").arg(designed.y()).arg(designed.x()));
-        for (const auto& [section, key] :
-             {std::pair{"COMUNICATION", "Addr"}, {"COMUNICATION", "BaudIndex"},
-              {"COMUNICATION", "FormatIndex"}, {"PATHPAROLE", "Path"}, {"COMMON", "Language"}})
+        for (const auto& [section, key] : {std::pair{"COMUNICATION", "Addr"},
+                                           {"COMUNICATION", "BaudIndex"},
+                                           {"COMUNICATION", "FormatIndex"},
+                                           {"PATHPAROLE", "Path"},
+                                           {"COMMON", "Language"}})
             QVERIFY2(ini.has(section, key), key);
         QVERIFY(!ini.has("COMUNICATION", "COM"));  // the port list was empty
         QCOMPARE(QString::fromStdString(ini.get("COMMON", "Language")), QString("Russian"));
@@ -54,8 +56,9 @@ private slots:
         QCOMPARE(form->port.edModbusAddr->text(), QString("D0"));
         QCOMPARE(form->settingsPage->ui.edModBusAddrCR->text(), QString("D0"));
         form.reset();
-        QCOMPARE(QString::fromStdString(IniFile::load(home.settingsFile()).get("COMMON", "MainForm")),
-                 QString("100, 200, 955, 670, 1, 0"));
+        QCOMPARE(
+            QString::fromStdString(IniFile::load(home.settingsFile()).get("COMMON", "MainForm")),
+            QString("100, 200, 955, 670, 1, 0"));
     }
 
     void storedSizeIsNotAppliedSoItIsWrittenAgain() {
@@ -66,8 +69,9 @@ private slots:
         QVERIFY(form->bar.rbVEDA->isChecked());
         QCOMPARE(form->port.edModbusAddr->text(), QString("F0"));
         form.reset();
-        QCOMPARE(QString::fromStdString(IniFile::load(home.settingsFile()).get("COMMON", "MainForm")),
-                 QString("100,200,955,670,0,1"));
+        QCOMPARE(
+            QString::fromStdString(IniFile::load(home.settingsFile()).get("COMMON", "MainForm")),
+            QString("100,200,955,670,0,1"));
     }
 
     void shortMainFormChangesNothing() {
@@ -84,10 +88,14 @@ private slots:
         QTest::addColumn<QString>("baud");
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("address");
-        QTest::newRow("in range") << "BaudIndex=4\nFormatIndex=3\nAddr=d5" << "115200" << 3 << 0xD5;
-        QTest::newRow("out of range") << "BaudIndex=7\nFormatIndex=9\nAddr=G1" << "19200" << 0 << 0xF0;
-        QTest::newRow("negative") << "BaudIndex=-1\nFormatIndex=-1\nAddr=F" << "19200" << 0 << 0xF0;
-        QTest::newRow("missing") << "" << "9600" << 0 << 0xF0;
+        QTest::newRow("in range") << "BaudIndex=4\nFormatIndex=3\nAddr=d5"
+                                  << "115200" << 3 << 0xD5;
+        QTest::newRow("out of range") << "BaudIndex=7\nFormatIndex=9\nAddr=G1"
+                                      << "19200" << 0 << 0xF0;
+        QTest::newRow("negative") << "BaudIndex=-1\nFormatIndex=-1\nAddr=F"
+                                  << "19200" << 0 << 0xF0;
+        QTest::newRow("missing") << ""
+                                 << "9600" << 0 << 0xF0;
     }
     void portSettingsAndTheirRanges() {
         QFETCH(QString, stored);
@@ -102,7 +110,8 @@ private slots:
     void storedPasswordFolderIsCreated() {
         zr::test::GuiHome home;
         const auto folder = home.path() / "Data" / "Pass";
-        home.writeSettings(QString("[PATHPAROLE]\nPath=%1\n").arg(QString::fromStdString(folder.string())));
+        home.writeSettings(
+            QString("[PATHPAROLE]\nPath=%1\n").arg(QString::fromStdString(folder.string())));
         auto form = zr::test::makeForm();
         QVERIFY(std::filesystem::is_directory(folder));
         QVERIFY(!std::filesystem::exists(home.documents() / "VURE"));
@@ -126,8 +135,9 @@ private slots:
         QCOMPARE(path->text(), chosen);
         QCOMPARE(form->passwordFolder(), chosen);
         form.reset();
-        QCOMPARE(QString::fromStdString(IniFile::load(home.settingsFile()).get("PATHPAROLE", "Path")),
-                 chosen);
+        QCOMPARE(
+            QString::fromStdString(IniFile::load(home.settingsFile()).get("PATHPAROLE", "Path")),
+            chosen);
     }
 
     void serverSettingsAreKeptAndShown() {

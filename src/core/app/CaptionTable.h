@@ -12,7 +12,7 @@ enum class CaptionKind {
     Text,                  // caption of a menu item, page, panel, label, group or button
     TextWithSupportEmail,  // as Text, followed by the support e-mail address setting
     Hint,
-    ColumnTitle,           // title cell of a table column, `index` is the column
+    ColumnTitle,  // title cell of a table column, `index` is the column
 };
 
 struct CaptionEntry {

@@ -26,7 +26,9 @@ bool scanInt(const std::string& text, std::size_t& pos, int& out) {
     return true;
 }
 
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isHex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 }  // namespace
 

@@ -31,12 +31,12 @@ inline constexpr int kMainFormMinHeight = 670;
 // The peers outside the system. Empty means "not configured": the feature that needs the
 // peer tells the user so instead of reaching out.
 struct ServerSettings {
-    std::string helpHost;           // documentation web server
-    std::string updateHost;         // firmware update server, by name
-    std::string updateAddress;      // the same by numeric address, when the name fails
-    int updatePort = 0;             // 0: not configured
-    std::string reportHost;         // production database web service
-    std::string supportEmail;       // support service, shown on the Protection page
+    std::string helpHost;       // documentation web server
+    std::string updateHost;     // firmware update server, by name
+    std::string updateAddress;  // the same by numeric address, when the name fails
+    int updatePort = 0;         // 0: not configured
+    std::string reportHost;     // production database web service
+    std::string supportEmail;   // support service, shown on the Protection page
     bool operator==(const ServerSettings&) const = default;
 };
 
@@ -45,7 +45,7 @@ struct ServerSettings {
 struct Settings {
     // Present only when all six numbers were read; a shorter value changes nothing.
     std::optional<MainFormValues> mainForm;
-    std::string com;   // the remembered port name
+    std::string com;  // the remembered port name
     // The port row's address field as stored; a missing key leaves the field as the
     // family buttons or the design left it.
     std::optional<std::string> addr;

@@ -17,8 +17,8 @@ template std::vector<std::string> chooseAll(const std::array<TextPair, 3>&);
 template std::vector<std::string> chooseAll(const std::array<TextPair, kOutputModeCount>&);
 
 ValueTables chooseValueTables() {
-    return {chooseAll(kStatusNames),   chooseAll(kCardTypeNames), chooseAll(kCategoryNames),
-            chooseAll(kModeNames),     chooseAll(kFormatNames),   chooseAll(kOutputModeNames)};
+    return {chooseAll(kStatusNames), chooseAll(kCardTypeNames), chooseAll(kCategoryNames),
+            chooseAll(kModeNames),   chooseAll(kFormatNames),   chooseAll(kOutputModeNames)};
 }
 
 }  // namespace zr::app

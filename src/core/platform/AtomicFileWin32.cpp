@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-
 #include "core/platform/AtomicFile.h"
 
 namespace zr::platform {
@@ -19,7 +18,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
             return false;
         }
     }
-    if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(temp.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(temp.c_str());
         if (error) *error = "cannot replace " + path.string();
         return false;

@@ -18,8 +18,7 @@ std::string_view trim(std::string_view s) {
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -119,7 +118,8 @@ std::string IniFile::text() const {
     std::string out;
     for (const auto& s : sections_) {
         if (!s.name.empty()) out += "[" + s.name + "]\r\n";
-        for (const auto& l : s.lines) out += (l.key.empty() ? l.value : l.key + "=" + l.value) + "\r\n";
+        for (const auto& l : s.lines)
+            out += (l.key.empty() ? l.value : l.key + "=" + l.value) + "\r\n";
     }
     return out;
 }

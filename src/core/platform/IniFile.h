@@ -12,7 +12,7 @@ namespace zr::platform {
 // expect); values lose surrounding blanks. Lines that are neither a header nor a
 // key=value pair (comments, blank lines) are kept and written back where they stood.
 class IniFile {
-public:
+  public:
     // A missing or unreadable file gives an empty settings file: every read then takes
     // its default.
     static IniFile load(const std::filesystem::path& path);
@@ -31,7 +31,7 @@ public:
     // Written to a temporary file and renamed, so a failure never leaves half a file.
     bool save(const std::filesystem::path& path, std::string* error = nullptr) const;
 
-private:
+  private:
     struct Line {
         std::string key;  // empty for a kept line that is not a pair
         std::string value;

@@ -7,8 +7,8 @@
 #include "core/platform/AtomicFile.h"
 
 #ifdef _WIN32
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -100,7 +100,9 @@ fs::path programFolderFor(const fs::path& executableFolder) {
     return folder;
 }
 
-fs::path programFolder() { return programFolderFor(executablePath().parent_path()); }
+fs::path programFolder() {
+    return programFolderFor(executablePath().parent_path());
+}
 
 fs::path documentsFolder() {
 #ifdef _WIN32

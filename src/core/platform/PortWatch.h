@@ -7,7 +7,7 @@ namespace zr::platform {
 // (a socket notifier, poll) and then calls `drain()`. On Windows the window receives
 // the device-change message itself and the watch has no descriptor.
 class PortWatch {
-public:
+  public:
     PortWatch();
     ~PortWatch();
     PortWatch(const PortWatch&) = delete;
@@ -19,7 +19,7 @@ public:
     // Takes every pending notice; true when at least one port was added or removed.
     bool drain();
 
-private:
+  private:
     struct Impl;
     Impl* impl_ = nullptr;
 };

@@ -31,7 +31,9 @@ PortWatch::~PortWatch() {
     delete impl_;
 }
 
-int PortWatch::fd() const { return impl_->monitor ? udev_monitor_get_fd(impl_->monitor) : -1; }
+int PortWatch::fd() const {
+    return impl_->monitor ? udev_monitor_get_fd(impl_->monitor) : -1;
+}
 
 bool PortWatch::drain() {
     if (!impl_->monitor) return false;

@@ -6,8 +6,14 @@ namespace zr::platform {
 struct PortWatch::Impl {};
 
 PortWatch::PortWatch() : impl_(new Impl) {}
-PortWatch::~PortWatch() { delete impl_; }
-int PortWatch::fd() const { return -1; }
-bool PortWatch::drain() { return false; }
+PortWatch::~PortWatch() {
+    delete impl_;
+}
+int PortWatch::fd() const {
+    return -1;
+}
+bool PortWatch::drain() {
+    return false;
+}
 
 }  // namespace zr::platform

@@ -11,7 +11,7 @@ namespace zr::platform {
 // POSIX (`flock`, released by the system when the process ends, however it ends), a
 // named mutex on Windows. Holding the object holds the lock.
 class SingleInstance {
-public:
+  public:
     // Waits up to `wait` for the lock; nullptr when another process keeps it that long.
     static std::unique_ptr<SingleInstance> acquire(const std::string& name, Millis wait);
     ~SingleInstance();
@@ -19,7 +19,7 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-private:
+  private:
     SingleInstance() = default;
 #ifdef _WIN32
     void* handle_ = nullptr;

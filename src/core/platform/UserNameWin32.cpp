@@ -1,6 +1,6 @@
 #define SECURITY_WIN32
-#include <windows.h>
 #include <security.h>
+#include <windows.h>
 
 #include "core/platform/UserName.h"
 

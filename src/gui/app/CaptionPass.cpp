@@ -12,7 +12,9 @@ namespace zr::gui {
 
 namespace {
 
-QString chosen(const app::TextPair& pair) { return QString::fromUtf8(app::tr2(pair.ru, pair.en)); }
+QString chosen(const app::TextPair& pair) {
+    return QString::fromUtf8(app::tr2(pair.ru, pair.en));
+}
 
 }  // namespace
 
@@ -22,8 +24,9 @@ void runCaptionPass(QWidget* root, const app::ValueTables& tables, const Caption
         if (e.kind == app::CaptionKind::TextWithSupportEmail) text += state.supportEmail;
         applyCaption(root, e.object, e.kind, e.index, text);
     }
-    applyCaption(root, "Button7", app::CaptionKind::Text, 0,
-                 chosen(state.ioTestRunning ? app::kIoTestRunningCaption : app::kIoTestIdleCaption));
+    applyCaption(
+        root, "Button7", app::CaptionKind::Text, 0,
+        chosen(state.ioTestRunning ? app::kIoTestRunningCaption : app::kIoTestIdleCaption));
 
     for (const auto& list : app::captionLists()) {
         auto* box = root->findChild<QComboBox*>(QString::fromLatin1(list.object));
@@ -43,8 +46,9 @@ void runCaptionPass(QWidget* root, const app::ValueTables& tables, const Caption
         }
     }
 
-    applyCaption(root, "tbutSearch", app::CaptionKind::Text, 0,
-                 chosen(state.searchRunning ? app::kSearchRunningCaption : app::kSearchIdleCaption));
+    applyCaption(
+        root, "tbutSearch", app::CaptionKind::Text, 0,
+        chosen(state.searchRunning ? app::kSearchRunningCaption : app::kSearchIdleCaption));
 }
 
 }  // namespace zr::gui

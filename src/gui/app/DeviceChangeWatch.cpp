@@ -15,6 +15,8 @@ DeviceChangeWatch::DeviceChangeWatch(QObject* parent)
 
 DeviceChangeWatch::~DeviceChangeWatch() = default;
 
-bool DeviceChangeWatch::active() const { return notifier_ != nullptr; }
+bool DeviceChangeWatch::active() const {
+    return notifier_ != nullptr;
+}
 
 }  // namespace zr::gui

@@ -14,15 +14,15 @@ namespace zr::gui {
 // into one link restart after the last.
 class DeviceChangeWatch : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit DeviceChangeWatch(QObject* parent = nullptr);
     ~DeviceChangeWatch() override;
     bool active() const;
 
-signals:
+  signals:
     void portsChanged();
 
-private:
+  private:
     std::unique_ptr<platform::PortWatch> watch_;
     QSocketNotifier* notifier_ = nullptr;
 };

@@ -4,6 +4,8 @@
 
 namespace zr::gui {
 
-void DeviceHooks::linkRestart(TForm1& form) { form.listPorts(); }
+void DeviceHooks::linkRestart(TForm1& form) {
+    form.listPorts();
+}
 
 }  // namespace zr::gui

@@ -9,7 +9,7 @@ class TForm1;
 // The window works without a device session: then the port list is refreshed and
 // nothing is sent.
 class DeviceHooks {
-public:
+  public:
     virtual ~DeviceHooks() = default;
 
     // The window exists and is shown for the first time: start the device thread.

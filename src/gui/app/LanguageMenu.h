@@ -16,7 +16,7 @@ namespace zr::gui {
 // captions of a running program never change language.
 class LanguageMenu : public QObject {
     Q_OBJECT
-public:
+  public:
     LanguageMenu(QMenuBar* bar, std::filesystem::path settingsFile, QObject* parent = nullptr);
 
     QAction* russian() const { return russian_; }
@@ -29,11 +29,11 @@ public:
 
     void choose(app::Language lang);
 
-signals:
+  signals:
     // The new instance runs: this one ends now.
     void restartStarted();
 
-private:
+  private:
     void markCurrent();
 
     std::filesystem::path settingsFile_;

@@ -21,9 +21,12 @@ LogPanel::LogPanel(QWidget* parent) : QTextEdit(parent) {
 
 QColor LogPanel::colourOf(int colour) {
     switch (colour) {
-        case app::kLogError: return QColor(Qt::red);
-        case app::kLogSuccess: return QColor(0, 128, 0);
-        default: return QColor(Qt::black);
+        case app::kLogError:
+            return QColor(Qt::red);
+        case app::kLogSuccess:
+            return QColor(0, 128, 0);
+        default:
+            return QColor(Qt::black);
     }
 }
 

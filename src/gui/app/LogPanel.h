@@ -9,7 +9,7 @@ namespace zr::gui {
 // The message log `mLog`: one line per message, in the colour of its code.
 class LogPanel : public QTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit LogPanel(QWidget* parent = nullptr);
 
     // Appends a line: colour 0 black (information), 1 red (error or warning),
@@ -20,13 +20,13 @@ public:
     // The log as a sink for core operations run on the window's thread.
     app::Log& sink() { return sink_; }
 
-private:
+  private:
     class Sink final : public app::Log {
-    public:
+      public:
         explicit Sink(LogPanel& panel) : panel_(panel) {}
         void write(const std::string& text, int colour) override;
 
-    private:
+      private:
         LogPanel& panel_;
     };
     Sink sink_{*this};

@@ -5,11 +5,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QListWidget>
 #include <QTimer>
 
 #include "core/app/CaptionTable.h"
@@ -39,7 +39,9 @@ namespace {
 // Timer4 after its first tick: the update server is asked again every ten minutes.
 constexpr int kUpdateRefreshMs = 600000;
 
-QString chosen(const app::TextPair& pair) { return QString::fromUtf8(app::tr2(pair.ru, pair.en)); }
+QString chosen(const app::TextPair& pair) {
+    return QString::fromUtf8(app::tr2(pair.ru, pair.en));
+}
 }  // namespace
 
 TForm1::TForm1(const app::StartOptions& options, std::unique_ptr<DeviceHooks> hooks,
@@ -57,11 +59,17 @@ TForm1::~TForm1() {
     if (writesSettings_) writeSettings();
 }
 
-std::filesystem::path TForm1::settingsFile() const { return programFolder_ / app::kSettingsFileName; }
+std::filesystem::path TForm1::settingsFile() const {
+    return programFolder_ / app::kSettingsFileName;
+}
 
-void TForm1::ColorLog(const QString& text, int colour) { mLog->ColorLog(text, colour); }
+void TForm1::ColorLog(const QString& text, int colour) {
+    mLog->ColorLog(text, colour);
+}
 
-app::Log& TForm1::log() { return mLog->sink(); }
+app::Log& TForm1::log() {
+    return mLog->sink();
+}
 
 void TForm1::FormCreate() {
     programFolder_ = platform::programFolder();
@@ -160,8 +168,10 @@ void TForm1::connectControls() {
     connect(port.edModbusAddr, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (auto address = app::parseAddressText(text.toStdString())) deviceAddress_ = *address;
     });
-    connect(port.cbBaudRate, &QComboBox::activated, this, [this] { hooks_->lineSettingsChanged(*this); });
-    connect(port.cbFormatPort, &QComboBox::activated, this, [this] { hooks_->lineSettingsChanged(*this); });
+    connect(port.cbBaudRate, &QComboBox::activated, this,
+            [this] { hooks_->lineSettingsChanged(*this); });
+    connect(port.cbFormatPort, &QComboBox::activated, this,
+            [this] { hooks_->lineSettingsChanged(*this); });
     connect(port.cbSearch, &QComboBox::activated, this,
             [this](int index) { hooks_->searchChosen(*this, index); });
     connect(protectionPage, &ProtectionPage::passwordFolderEdited, this,

@@ -61,7 +61,7 @@ struct PortRowUi {
 // DeviceHooks.
 class TForm1 : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(const app::StartOptions& options, std::unique_ptr<DeviceHooks> hooks = nullptr,
                     QWidget* parent = nullptr);
     ~TForm1() override;
@@ -109,13 +109,13 @@ public:
     // A run that only takes pictures leaves the settings file as it found it.
     void setWritesSettingsAtExit(bool writes) { writesSettings_ = writes; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override;
 #endif
 
-private:
+  private:
     void buildWindow();
     QWidget* buildDeviceBar();
     QWidget* buildPortRow();

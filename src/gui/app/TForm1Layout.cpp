@@ -51,8 +51,8 @@ void TForm1::buildWindow() {
     settingsPage = new SettingsPage;
     firmwarePage = new FirmwarePage;
     protectionPage = new ProtectionPage;
-    for (QWidget* page : std::initializer_list<QWidget*>{cardsPage, settingsPage, firmwarePage,
-                                                         protectionPage})
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{cardsPage, settingsPage, firmwarePage, protectionPage})
         pcCardControl->addTab(page, QString());
     column->addWidget(pcCardControl, 1);
 
@@ -123,9 +123,9 @@ QWidget* TForm1::buildPortRow() {
     port.cbSearch->setCurrentIndex(0);
     port.ProgressBar1 = named<QProgressBar>("ProgressBar1");
     port.ProgressBar1->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{port.Label17, port.cbListComPorts,
-                                                      port.Label18, port.edModbusAddr, port.Label8,
-                                                      port.cbBaudRate, port.Label10, port.cbFormatPort})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             port.Label17, port.cbListComPorts, port.Label18, port.edModbusAddr, port.Label8,
+             port.cbBaudRate, port.Label10, port.cbFormatPort})
         row->addWidget(w);
     row->addStretch();
     // The search and the progress of long operations share a second line.

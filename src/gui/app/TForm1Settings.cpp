@@ -33,15 +33,19 @@ void TForm1::readSettings() {
     if (s.baudIndex) port.cbBaudRate->setCurrentIndex(*s.baudIndex);
     port.cbFormatPort->setCurrentIndex(s.formatIndex);
     app::setLanguage(s.language);
-    passwordFolder_ = QString::fromStdString(
-        app::preparePasswordFolder(s.path, platform::documentsFolder()));
+    passwordFolder_ =
+        QString::fromStdString(app::preparePasswordFolder(s.path, platform::documentsFolder()));
     protectionPage->ui.tePath->setText(passwordFolder_);
     servers_ = s.servers;
 }
 
 void TForm1::writeSettings() {
     app::SettingsAtExit now;
-    now.window = {y(), x(), width(), height(), cardsPage->ui.cbCheckReadCards->isChecked() ? 1 : 0,
+    now.window = {y(),
+                  x(),
+                  width(),
+                  height(),
+                  cardsPage->ui.cbCheckReadCards->isChecked() ? 1 : 0,
                   bar.rbVEDA->isChecked() ? 1 : 0};
     now.portListHasItems = port.cbListComPorts->count() > 0;
     now.com = port.cbListComPorts->currentText().toStdString();

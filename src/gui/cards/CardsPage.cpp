@@ -96,8 +96,8 @@ void CardsPage::fitColumnsToTitles() {
         used += width;
     }
     // The table has a fixed width and an ever-present vertical scroll bar.
-    const int room = table->width() - table->verticalScrollBar()->sizeHint().width() -
-                     2 * table->frameWidth();
+    const int room =
+        table->width() - table->verticalScrollBar()->sizeHint().width() - 2 * table->frameWidth();
     const QString name = table->horizontalHeaderItem(kNameColumn)->text();
     table->setColumnWidth(kNameColumn, qMax(metrics.horizontalAdvance(name) + 12, room - used));
 }

@@ -31,7 +31,7 @@ struct CardsPageUi {
 // Page "TabSheet2": the card table and the list of newly read cards.
 class CardsPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CardsPage(QWidget* parent = nullptr);
     CardsPageUi ui;
 

@@ -123,8 +123,9 @@ QVBoxLayout* SettingsPage::buildCardReadingColumn() {
     ui.cbInverse = named<QCheckBox>("cbInverse");
     ui.ImageInfo = makeInfoImage("ImageInfo");
     // Fuelling controllers only: the family layout shows them.
-    for (QWidget* w : {static_cast<QWidget*>(ui.cbOldVRFC), static_cast<QWidget*>(ui.ImageOldFormat),
-                       static_cast<QWidget*>(ui.cbInverse), static_cast<QWidget*>(ui.ImageInfo)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui.cbOldVRFC), static_cast<QWidget*>(ui.ImageOldFormat),
+          static_cast<QWidget*>(ui.cbInverse), static_cast<QWidget*>(ui.ImageInfo)})
         w->hide();
 
     auto* column = new QVBoxLayout;
@@ -207,16 +208,19 @@ QGroupBox* SettingsPage::buildFuelGroup() {
 
     auto* grid = compact(new QGridLayout(ui.gbVRFC));
     int row = 0;
-    for (auto [label, list] : {std::pair{ui.Label7, ui.cbDevMode}, {ui.Label1, ui.cbTRK_USS},
+    for (auto [label, list] : {std::pair{ui.Label7, ui.cbDevMode},
+                               {ui.Label1, ui.cbTRK_USS},
                                {ui.lbModeKlapan, ui.cbKlapan_Mode}}) {
         grid->addWidget(label, row++, 0, 1, 2);
         grid->addWidget(list, row++, 0, 1, 2);
     }
     addRow(grid, row++, ui.LabDamp, ui.cbDamp);
-    for (auto [label, field] :
-         {std::pair{ui.Label4, ui.edPeriod_Off}, {ui.Label21, ui.edPeriod_Enable},
-          {ui.Label2, ui.edEnPerDriver}, {ui.Label13, ui.edLevel_beg},
-          {ui.Label22, ui.edCoeff_I_L}, {ui.lbLitrsKlapan, ui.edLitrsKlapan}}) {
+    for (auto [label, field] : {std::pair{ui.Label4, ui.edPeriod_Off},
+                                {ui.Label21, ui.edPeriod_Enable},
+                                {ui.Label2, ui.edEnPerDriver},
+                                {ui.Label13, ui.edLevel_beg},
+                                {ui.Label22, ui.edCoeff_I_L},
+                                {ui.lbLitrsKlapan, ui.edLitrsKlapan}}) {
         wrapLongCaption(label);
         addRow(grid, row++, label, field);
     }
@@ -292,7 +296,8 @@ QVBoxLayout* SettingsPage::buildFuelColumn() {
     ui.pTime = named<Panel>("pTime");
     ui.cbTimeZone = named<QComboBox>("cbTimeZone");
     for (int offset = -12; offset <= 12; ++offset)
-        ui.cbTimeZone->addItem(QString("GMT%1 %2").arg(offset < 0 ? '-' : '+').arg(std::abs(offset)));
+        ui.cbTimeZone->addItem(
+            QString("GMT%1 %2").arg(offset < 0 ? '-' : '+').arg(std::abs(offset)));
     ui.cbTimeZone->setCurrentIndex(12);
     ui.btSetTime = named<QPushButton>("btSetTime");
     ui.cbSetSave = named<QCheckBox>("cbSetSave");
@@ -303,7 +308,8 @@ QVBoxLayout* SettingsPage::buildFuelColumn() {
     clock->addWidget(ui.cbSetSave, 2, 0, 1, 2);
     ui.btClearLog = named<QPushButton>("btClearLog");
     // The pulse counter, shift, clock and event log belong to fuelling controllers.
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.gbUSS, ui.agbShift, ui.gbSetTime, ui.btClearLog})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui.gbUSS, ui.agbShift, ui.gbSetTime, ui.btClearLog})
         w->hide();
 
     ui.Label31 = named<QLabel>("Label31");
@@ -325,7 +331,8 @@ QVBoxLayout* SettingsPage::buildFuelColumn() {
     column->addWidget(ui.gbSetTime);
     column->addWidget(ui.btClearLog, 0, Qt::AlignLeft);
     // The two card number switches of the fuelling controllers, each with its explanation.
-    for (auto [box, image] : {std::pair{ui.cbOldVRFC, ui.ImageOldFormat}, {ui.cbInverse, ui.ImageInfo}}) {
+    for (auto [box, image] :
+         {std::pair{ui.cbOldVRFC, ui.ImageOldFormat}, {ui.cbInverse, ui.ImageInfo}}) {
         auto* row = new QHBoxLayout;
         row->addWidget(box);
         row->addWidget(image);

@@ -13,11 +13,11 @@ namespace zr::gui {
 // what changes them is the configuration code.
 class SettingsPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit SettingsPage(QWidget* parent = nullptr);
     SettingsPageUi ui;
 
-private:
+  private:
     QVBoxLayout* buildCardReadingColumn();
     QVBoxLayout* buildFamilyColumn();
     QVBoxLayout* buildFuelColumn();

@@ -28,7 +28,7 @@ struct FirmwarePageUi {
 // the wiring test.
 class FirmwarePage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit FirmwarePage(QWidget* parent = nullptr);
     FirmwarePageUi ui;
 };

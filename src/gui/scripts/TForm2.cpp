@@ -16,7 +16,9 @@
 namespace zr::gui {
 
 namespace {
-QString chosen(const char* ru, const char* en) { return QString::fromUtf8(app::tr2(ru, en)); }
+QString chosen(const char* ru, const char* en) {
+    return QString::fromUtf8(app::tr2(ru, en));
+}
 }  // namespace
 
 TForm2::TForm2(QWidget* parent)
@@ -24,7 +26,8 @@ TForm2::TForm2(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName("TForm2");
     setWindowTitle(chosen("Декодер Modbus команд", "Modbus command decoder"));
-    ui.LabInputModbus = named<QLabel>("LabInputModbus", chosen("Входная Modbus-команда", "Input Modbus command"));
+    ui.LabInputModbus =
+        named<QLabel>("LabInputModbus", chosen("Входная Modbus-команда", "Input Modbus command"));
     ui.cbTypeDevice = named<QComboBox>("cbTypeDevice");
     ui.cbTypeDevice->addItems({"ZR-CardReader Raze", "VURE Raze"});
     ui.cbTypeDevice->setCurrentIndex(0);
@@ -58,6 +61,8 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm2::pasteClick() { ui.edModbusString->setText(QApplication::clipboard()->text()); }
+void TForm2::pasteClick() {
+    ui.edModbusString->setText(QApplication::clipboard()->text());
+}
 
 }  // namespace zr::gui

@@ -25,18 +25,18 @@ struct TForm2Ui {
 // Created hidden at start; captioned once, in the language of the run.
 class TForm2 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TForm2(QWidget* parent = nullptr);
     TForm2Ui ui;
 
-signals:
+  signals:
     // The user asked for the line to be decoded (button or double click).
     void decodeRequested();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void pasteClick();
 };
 

@@ -42,7 +42,7 @@ struct ProtectionPageUi {
 // files and the identifier string buttons.
 class ProtectionPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ProtectionPage(QWidget* parent = nullptr);
     ProtectionPageUi ui;
 
@@ -50,14 +50,14 @@ public:
     // The folder dialog by default; tests answer it themselves.
     std::function<QString(const QString& start)> chooseFolder;
 
-signals:
+  signals:
     // The password folder as the user left it in `tePath`: chosen in the dialog or typed.
     void passwordFolderEdited(const QString& folder);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void tePathClick();
 };
 

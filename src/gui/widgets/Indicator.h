@@ -8,16 +8,16 @@ namespace zr::gui {
 // A round lamp: green after a tag was written, silver otherwise.
 class Indicator : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Indicator(QWidget* parent = nullptr);
     void setColour(const QColor& colour);
     QColor colour() const { return colour_; }
     QSize sizeHint() const override { return {20, 20}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor colour_{192, 192, 192};
 };
 

@@ -8,13 +8,13 @@ namespace zr::gui {
 // be clicked.
 class Panel : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit Panel(QWidget* parent = nullptr);
 
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 

@@ -22,7 +22,9 @@ TEST(LanguageSetting, ParseTable) {
         {"Русский", Language::Russian},
         {"Russian", Language::Russian},
         {"", Language::Russian},
-        {"\x01" "en\x1f", Language::English},  // control characters are trimmed too
+        {"\x01"
+         "en\x1f",
+         Language::English},  // control characters are trimmed too
     };
     for (const auto& c : cases) EXPECT_EQ(parseLanguageSetting(c.stored), c.expected) << c.stored;
 }

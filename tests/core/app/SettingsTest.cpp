@@ -22,9 +22,10 @@ TEST(Settings, FirstRunGivesTheDefaults) {
 }
 
 TEST(Settings, RangeRules) {
-    const Settings s = readSettings(IniFile::parse(
-        "[COMUNICATION]\nBaudIndex=7\nFormatIndex=9\nCOM=/dev/ttyUSB1\nAddr=d5\n"
-        "[COMMON]\nLanguage=ENGLISH\n[SERVERS]\nUpdatePort=70000\nSupportEmail=help@example.org\n"));
+    const Settings s = readSettings(
+        IniFile::parse("[COMUNICATION]\nBaudIndex=7\nFormatIndex=9\nCOM=/dev/ttyUSB1\nAddr=d5\n"
+                       "[COMMON]\nLanguage=ENGLISH\n[SERVERS]\nUpdatePort=70000\nSupportEmail=help@"
+                       "example.org\n"));
     EXPECT_FALSE(s.baudIndex);  // out of range: the designed speed stays
     EXPECT_EQ(s.formatIndex, 0);
     EXPECT_EQ(s.com, "/dev/ttyUSB1");
@@ -32,7 +33,8 @@ TEST(Settings, RangeRules) {
     EXPECT_EQ(s.language, Language::English);
     EXPECT_EQ(s.servers.updatePort, 0);
     EXPECT_EQ(s.servers.supportEmail, "help@example.org");
-    EXPECT_EQ(readSettings(IniFile::parse("[COMUNICATION]\nBaudIndex=4\nFormatIndex=3\n")).baudIndex, 4);
+    EXPECT_EQ(
+        readSettings(IniFile::parse("[COMUNICATION]\nBaudIndex=4\nFormatIndex=3\n")).baudIndex, 4);
     EXPECT_EQ(readSettings(IniFile::parse("[COMUNICATION]\nFormatIndex=-1\n")).formatIndex, 0);
 }
 
