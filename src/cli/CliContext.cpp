@@ -17,16 +17,19 @@ CliContext::CliContext(GlobalOptions o) : options(std::move(o)), link(port) {
 
 int CliContext::speedIndex() const { return platform::speedIndexOf(options.line.baud).value_or(1); }
 
-bool CliContext::openPort() {
-    std::string path = options.port;
-    if (path.empty()) {
-        const auto ports = platform::listPorts();
-        if (ports.empty()) {
-            log.error(app::tr2("Нет последовательных портов", "No serial ports found"));
-            return false;
-        }
-        path = ports.front();
+std::string CliContext::portPath() {
+    if (!options.port.empty()) return options.port;
+    const auto ports = platform::listPorts();
+    if (ports.empty()) {
+        log.error(app::tr2("Нет последовательных портов", "No serial ports found"));
+        return {};
     }
+    return ports.front();
+}
+
+bool CliContext::openPort() {
+    const std::string path = portPath();
+    if (path.empty()) return false;
     const platform::OpenError e = port.open(path, options.line);
     if (e != platform::OpenError::None) {
         log.error(link::portOpenErrorText(e, path));

@@ -37,6 +37,9 @@ public:
 
     // Opens the chosen port with the chosen line settings; logs why when it cannot.
     bool openPort();
+    // The port to use: the one given, else the first the system lists; empty (logged)
+    // when there is none.
+    std::string portPath();
     int speedIndex() const;
 
     GlobalOptions options;

@@ -1,6 +1,7 @@
 #include "cli/CommandTable.h"
 
 #include "cli/commands/LinkCommands.h"
+#include "cli/commands/SessionCommands.h"
 
 namespace zr::cli {
 
@@ -10,6 +11,8 @@ const std::vector<CliCommand>& commandTable() {
         {"identify", "", runIdentify},
         {"read", "REG COUNT", runRead},
         {"write", "REG HEXBYTES", runWrite},
+        {"watch", "[--seconds N]", runWatch},
+        {"search", "--mode 0|1|2", runSearch},
     };
     return table;
 }

@@ -11,7 +11,8 @@ const char* const kSimUsage =
     "             [--addr HH] [--baud N] [--format 8N1|8N2|8O1|8E1] [--link PATH]\n"
     "             [--wire-time] [--silent]\n"
     "Runs one simulated device behind a pseudo-terminal, prints the path to open, and\n"
-    "serves until killed. SIGUSR1 pulls or plugs the cable (silence on and off).\n"
+    "serves until killed. SIGUSR1 pulls or plugs the cable (silence on and off);\n"
+    "SIGUSR2 spoils the CRC of the next answer only.\n"
     "The device answers only at its address and at its speed and format. A pty shows\n"
     "the speed, odd parity and two stop bits, but not even parity: 8E1 and 8N1 are one.\n";
 

@@ -66,6 +66,11 @@ void VirtualDevice::setLineSettings(const platform::LineSettings& line) {
     spec_.line = line;
 }
 
+std::vector<std::uint8_t> VirtualDevice::requestAddresses() const {
+    std::lock_guard lock(mutex_);
+    return requestAddresses_;
+}
+
 int VirtualDevice::answerCount() const {
     std::lock_guard lock(mutex_);
     return answers_;
@@ -79,9 +84,9 @@ std::optional<link::Bytes> VirtualDevice::handleFrame(std::span<const std::uint8
         if (link::looksLikeLoaderRequest(frame)) {
             const auto request = link::parseLoaderRequest(frame);
             if (request && loader_) answer = loader_(*request);
-        } else if (const auto request = link::parseRequest(frame);
-                   request && request->address == spec_.address) {
-            answer = answerModbus(*request);
+        } else if (const auto request = link::parseRequest(frame)) {
+            if (requestAddresses_.size() < 100000) requestAddresses_.push_back(request->address);
+            if (request->address == spec_.address) answer = answerModbus(*request);
         }
     }
     if (!answer) return std::nullopt;

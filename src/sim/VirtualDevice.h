@@ -65,6 +65,9 @@ public:
     Faults& faults() { return faults_; }
     // Answers sent so far.
     int answerCount() const;
+    // The addresses of the Modbus requests that reached the device, in order (whoever
+    // they were for): what a search tried at the device's line settings.
+    std::vector<std::uint8_t> requestAddresses() const;
 
 private:
     struct Hook {
@@ -84,6 +87,7 @@ private:
     LoaderHandler loader_;
     Faults faults_;
     int answers_ = 0;
+    std::vector<std::uint8_t> requestAddresses_;
 };
 
 }  // namespace zr::sim

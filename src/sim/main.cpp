@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "sim/Behaviours.h"
 #include "sim/PtyEndpoint.h"
 #include "sim/SimOptions.h"
 #include "sim/VirtualDevice.h"
@@ -14,8 +15,10 @@
 namespace {
 volatile std::sig_atomic_t gStop = 0;
 volatile std::sig_atomic_t gToggleCable = 0;
+volatile std::sig_atomic_t gSpoilCrc = 0;
 void onStop(int) { gStop = 1; }
 void onToggle(int) { gToggleCable = 1; }
+void onSpoilCrc(int) { gSpoilCrc = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,12 +41,14 @@ int main(int argc, char** argv) {
     sigset_t blocked;
     sigset_t waiting;
     sigemptyset(&blocked);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) sigaddset(&blocked, s);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2}) sigaddset(&blocked, s);
     sigprocmask(SIG_BLOCK, &blocked, &waiting);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, onStop);
     std::signal(SIGUSR1, onToggle);
+    std::signal(SIGUSR2, onSpoilCrc);
     try {
         zr::sim::VirtualDevice device(options->device);
+        zr::sim::installBehaviours(device, zr::platform::Clock::system());
         device.faults().silent = options->silent;
         zr::sim::PtyEndpoint endpoint(device, options->endpoint);
         std::cout << endpoint.path() << std::endl;
@@ -54,6 +59,11 @@ int main(int argc, char** argv) {
                 const bool nowSilent = !device.faults().silent;
                 device.faults().silent = nowSilent;
                 std::cerr << "zrsim: cable " << (nowSilent ? "pulled" : "plugged in") << std::endl;
+            }
+            if (gSpoilCrc) {
+                gSpoilCrc = 0;
+                device.faults().corruptNextCrc = true;
+                std::cerr << "zrsim: the next answer goes out with a bad CRC" << std::endl;
             }
         }
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/RunProgram.h"
+#include "sim/DeviceStatus.h"
 #include "support/SimRig.h"
 
 namespace zr::cli {
@@ -78,6 +79,39 @@ TEST(Zrctl, MissingPortIsAFailureNotAUsageError) {
     const auto r = runProgram(ZR_ZRCTL_PATH, {"--port", "/nonexistent/ttyX", "--lang", "en", "identify"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("no such port"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace zr::cli
+
+namespace zr::cli {
+namespace {
+
+TEST(ZrctlSession, WatchPrintsNewCardsOnceAndFuelStatus) {
+    auto spec = test::specFor(53);
+    spec.line.baud = 115200;
+    test::SimRig rig(spec, {.openPort = false});
+    sim::presentCard(rig.device, 6011168, 0);  // lying on the reader from the start
+    sim::setPulseCounter(rig.device, 1234);
+    const auto r = test::runProgram(ZR_ZRCTL_PATH, {"--port", rig.endpoint->path(), "--baud", "115200", "--lang",
+                                                    "en", "watch", "--seconds", "1"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("091.47392\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("091.47392"), r.out.rfind("091.47392")) << "held card reported twice: " << r.out;
+    EXPECT_NE(r.out.find("counter=1234 litres=1234.000\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("clock="), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("New card read"), std::string::npos) << r.err;
+}
+
+TEST(ZrctlSession, SearchFindsTheDeviceOrFails) {
+    auto spec = test::specFor(52);
+    spec.address = 0xF3;  // at 19200 8-N-1, the first settings the search tries
+    test::SimRig rig(spec, {.openPort = false});
+    auto r = test::runProgram(ZR_ZRCTL_PATH, {"--port", rig.endpoint->path(), "--baud", "57600", "--addr", "01",
+                                              "search", "--mode", "0"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "addr=F3 baud=19200 format=8N1\n");
+    EXPECT_EQ(test::runProgram(ZR_ZRCTL_PATH, {"search", "--mode", "3"}).exitCode, 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/Behaviours.h"
 #include "sim/SimOptions.h"
 
 namespace zr::test {
@@ -9,6 +10,7 @@ namespace zr::test {
 SimRig::SimRig(const sim::DeviceSpec& spec, SimRigOptions options)
     : device(spec),
       endpoint(std::make_unique<sim::PtyEndpoint>(device, sim::PtyEndpoint::Options{"", options.wireTime})) {
+    installBehaviours(device, platform::Clock::system());
     if (options.openPort) reopen(spec.line);
     link.setAddress(spec.address);
 }

@@ -52,6 +52,10 @@ Bytes buildWriteRequest(std::uint8_t address, std::uint16_t reg, std::span<const
     return buildFrame(address, kWriteMultiple, payload);
 }
 
+bool isExceptionAnswer(std::span<const std::uint8_t> frame) {
+    return frame.size() == kExceptionAnswerLength && (frame[1] & 0x80) && crcMatches(frame, 3);
+}
+
 AnswerCheck validateAnswer(std::span<const std::uint8_t> answer, std::uint8_t address) {
     AnswerCheck r;
     if (answer.size() < 5) {

@@ -30,6 +30,10 @@ Bytes buildWriteRequest(std::uint8_t address, std::uint16_t reg, std::span<const
 
 constexpr std::size_t readAnswerLength(std::uint16_t count) { return 5u + 2u * count; }
 inline constexpr std::size_t kWriteAnswerLength = 8;
+inline constexpr std::size_t kExceptionAnswerLength = 5;
+
+// A whole exception answer: function code with bit 7 set and a matching CRC.
+bool isExceptionAnswer(std::span<const std::uint8_t> frame);
 
 struct AnswerCheck {
     LinkError error = LinkError::Ok;

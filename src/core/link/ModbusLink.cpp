@@ -1,5 +1,7 @@
 #include "core/link/ModbusLink.h"
 
+#include <algorithm>
+
 namespace zr::link {
 
 LinkError ModbusLink::transact(std::span<const std::uint8_t> request, std::size_t expected,
@@ -11,7 +13,15 @@ LinkError ModbusLink::transact(std::span<const std::uint8_t> request, std::size_
     // A fresh buffer for every answer: a reply cut short can never be completed by
     // bytes that an earlier exchange left behind.
     answer.resize(expected);
-    answer.resize(transport_.read(answer, timeout));
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // An exception answer is five bytes, shorter than any answer asked for: take those
+    // first, so a refusal is reported when it arrives rather than at the time-out.
+    std::size_t got = transport_.read(std::span(answer).first(std::min(expected, kExceptionAnswerLength)), timeout);
+    if (got == kExceptionAnswerLength && !isExceptionAnswer(std::span(answer).first(got))) {
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() > 0) got += transport_.read(std::span(answer).subspan(got), left);
+    }
+    answer.resize(got);
     return answer.empty() ? LinkError::NoAnswer : LinkError::Ok;
 }
 

@@ -2,7 +2,8 @@
 
 #include "core/app/PasswordFolder.h"
 #include "core/app/Settings.h"
-#include "support/TempFolder.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 namespace zr::app {
 namespace {
@@ -112,8 +113,8 @@ TEST(Settings, FirstExitWritesEveryKey) {
 }
 
 TEST(Settings, LanguageSwitchWritesOnlyTheLanguage) {
-    test::TempFolder dir;
-    const auto file = dir.path() / kSettingsFileName;
+    test::TempDir dir;
+    const auto file = std::filesystem::path(dir.path()) / kSettingsFileName;
     ASSERT_TRUE(IniFile::parse("[COMUNICATION]\nCOM=x\n[COMMON]\nLanguage=Russian\n").save(file));
     ASSERT_TRUE(writeLanguageSetting(file, Language::English));
     const IniFile ini = IniFile::load(file);
@@ -122,8 +123,8 @@ TEST(Settings, LanguageSwitchWritesOnlyTheLanguage) {
 }
 
 TEST(PasswordFolder, DefaultIsCreatedInDocuments) {
-    test::TempFolder dir;
-    const auto documents = dir.path() / "Documents";
+    test::TempDir dir;
+    const auto documents = std::filesystem::path(dir.path()) / "Documents";
     const std::string folder = preparePasswordFolder("", documents);
     EXPECT_EQ(folder, (documents / "VURE" / "PASS").string());
     EXPECT_TRUE(std::filesystem::is_directory(folder));
@@ -131,8 +132,8 @@ TEST(PasswordFolder, DefaultIsCreatedInDocuments) {
 }
 
 TEST(PasswordFolder, StoredFolderIsCreatedWithItsParents) {
-    test::TempFolder dir;
-    const auto stored = dir.path() / "Data" / "Pass";
+    test::TempDir dir;
+    const auto stored = std::filesystem::path(dir.path()) / "Data" / "Pass";
     EXPECT_EQ(preparePasswordFolder(stored.string(), {}), stored.string());
     EXPECT_TRUE(std::filesystem::is_directory(stored));
     EXPECT_EQ(preparePasswordFolder(stored.string(), {}), stored.string());  // exists: fine

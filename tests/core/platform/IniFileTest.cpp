@@ -2,7 +2,8 @@
 
 #include "core/platform/AtomicFile.h"
 #include "core/platform/IniFile.h"
-#include "support/TempFolder.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 namespace zr::platform {
 namespace {
@@ -30,8 +31,8 @@ TEST(IniFile, WritesCrLfAndKeepsWhatItDoesNotKnow) {
 }
 
 TEST(IniFile, SavesWholeFilesOnly) {
-    test::TempFolder dir;
-    const auto file = dir.path() / "CR.ini";
+    test::TempDir dir;
+    const auto file = std::filesystem::path(dir.path()) / "CR.ini";
     IniFile ini;
     ini.set("COMMON", "Language", "English");
     ASSERT_TRUE(ini.save(file));
@@ -40,10 +41,10 @@ TEST(IniFile, SavesWholeFilesOnly) {
     EXPECT_EQ(text, "[COMMON]\r\nLanguage=English\r\n");
     EXPECT_EQ(IniFile::load(file).get("COMMON", "Language"), "English");
     // Nothing but the file itself is left in the folder.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(dir.path())), {}), 1);
     // A folder that does not exist: the save fails and says why.
     std::string error;
-    EXPECT_FALSE(ini.save(dir.path() / "missing" / "CR.ini", &error));
+    EXPECT_FALSE(ini.save(std::filesystem::path(dir.path()) / "missing" / "CR.ini", &error));
     EXPECT_NE(error.find("missing"), std::string::npos);
 }
 

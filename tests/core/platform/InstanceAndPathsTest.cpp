@@ -7,14 +7,15 @@
 #include "core/platform/Paths.h"
 #include "core/platform/SingleInstance.h"
 #include "core/platform/UserName.h"
-#include "support/TempFolder.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 namespace zr::platform {
 namespace {
 
 TEST(SingleInstance, SecondHolderWaitsThenGivesUp) {
-    test::TempFolder home;
-    test::ScopedEnv env("ZRCONF_HOME", home.path().string());
+    test::TempDir home;
+    test::ScopedEnv env("ZRCONF_HOME", std::filesystem::path(home.path()).string());
     auto first = SingleInstance::acquire("ZrTestLock", Millis{0});
     ASSERT_TRUE(first);
     const auto start = std::chrono::steady_clock::now();
@@ -26,14 +27,14 @@ TEST(SingleInstance, SecondHolderWaitsThenGivesUp) {
 }
 
 TEST(Paths, ProgramFolderRule) {
-    test::TempFolder root;
-    const auto exeDir = root.path() / "bin";
-    const auto data = root.path() / "data";
+    test::TempDir root;
+    const auto exeDir = std::filesystem::path(root.path()) / "bin";
+    const auto data = std::filesystem::path(root.path()) / "data";
     std::filesystem::create_directories(exeDir);
     {
-        test::ScopedEnv home("ZRCONF_HOME", (root.path() / "home").string());
-        EXPECT_EQ(programFolderFor(exeDir), root.path() / "home");
-        EXPECT_TRUE(std::filesystem::is_directory(root.path() / "home"));
+        test::ScopedEnv home("ZRCONF_HOME", (std::filesystem::path(root.path()) / "home").string());
+        EXPECT_EQ(programFolderFor(exeDir), std::filesystem::path(root.path()) / "home");
+        EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(root.path()) / "home"));
     }
     unsetenv("ZRCONF_HOME");
     test::ScopedEnv xdg("XDG_DATA_HOME", data.string());
@@ -44,19 +45,19 @@ TEST(Paths, ProgramFolderRule) {
         EXPECT_TRUE(std::filesystem::is_directory(data / "zrconf"));
         chmod(exeDir.c_str(), 0755);
     }
-    EXPECT_EQ(programFolderFor(root.path() / "no-such-folder"), data / "zrconf");
+    EXPECT_EQ(programFolderFor(std::filesystem::path(root.path()) / "no-such-folder"), data / "zrconf");
 }
 
 TEST(Paths, DocumentsFolderFollowsUserDirs) {
-    test::TempFolder home;
-    test::ScopedEnv h("HOME", home.path().string());
-    test::ScopedEnv c("XDG_CONFIG_HOME", (home.path() / "cfg").string());
-    EXPECT_EQ(documentsFolder(), home.path() / "Documents");
-    std::filesystem::create_directories(home.path() / "cfg");
-    FILE* f = fopen((home.path() / "cfg" / "user-dirs.dirs").c_str(), "w");
+    test::TempDir home;
+    test::ScopedEnv h("HOME", std::filesystem::path(home.path()).string());
+    test::ScopedEnv c("XDG_CONFIG_HOME", (std::filesystem::path(home.path()) / "cfg").string());
+    EXPECT_EQ(documentsFolder(), std::filesystem::path(home.path()) / "Documents");
+    std::filesystem::create_directories(std::filesystem::path(home.path()) / "cfg");
+    FILE* f = fopen((std::filesystem::path(home.path()) / "cfg" / "user-dirs.dirs").c_str(), "w");
     fputs("# user dirs\nXDG_DOCUMENTS_DIR=\"$HOME/Документы\"\n", f);
     fclose(f);
-    EXPECT_EQ(documentsFolder(), home.path() / "Документы");
+    EXPECT_EQ(documentsFolder(), std::filesystem::path(home.path()) / "Документы");
 }
 
 TEST(UserName, IsNeverLongerThanTheLimit) {

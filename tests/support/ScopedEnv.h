@@ -1,31 +1,9 @@
 #pragma once
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace zr::test {
-
-// A fresh folder under the system's temporary folder, removed with everything in it
-// when the object goes.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zrtest-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // Sets an environment variable for the lifetime of the object, restoring it after.
 class ScopedEnv {

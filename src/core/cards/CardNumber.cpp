@@ -1,0 +1,92 @@
+#include "core/cards/CardNumber.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace zr::cards {
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The standard signed 64-bit conversion: leading blanks, a sign, then decimal digits,
+// or hexadecimal ones after "$", "x" or "0x". Trailing characters or an overflow fail.
+std::optional<std::uint64_t> convert(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    bool hex = false;
+    if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
+        hex = true;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= s.size()) return std::nullopt;
+    std::uint64_t v = 0;
+    int digits = 0;
+    for (; i < s.size(); ++i, ++digits) {
+        if (hex) {
+            const int d = hexDigit(s[i]);
+            if (d < 0 || digits >= 16) return std::nullopt;
+            v = (v << 4) | static_cast<std::uint64_t>(d);
+        } else {
+            if (s[i] < '0' || s[i] > '9') return std::nullopt;
+            const auto d = static_cast<std::uint64_t>(s[i] - '0');
+            // A signed 64-bit value: 9223372036854775807, or ...808 when negative.
+            const std::uint64_t limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
+            if (v > (limit - d) / 10) return std::nullopt;
+            v = v * 10 + d;
+        }
+    }
+    return negative ? ~v + 1 : v;
+}
+
+}  // namespace
+
+std::string formatCardNumber(std::uint64_t number, int format) {
+    char text[48];
+    if (format == kFormatHex) {
+        std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(number));
+    } else if (format == kFormatDotted) {
+        std::snprintf(text, sizeof text, "%03llu.%05llu", static_cast<unsigned long long>(number / 65536),
+                      static_cast<unsigned long long>(number % 65536));
+    } else {
+        std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(number));
+    }
+    return text;
+}
+
+std::uint64_t readDecimal(std::string_view text) { return convert(text).value_or(0); }
+
+std::uint64_t readHex(std::string_view text) { return convert("0x" + std::string(text)).value_or(0); }
+
+std::uint64_t dottedValue(std::uint64_t digits) { return (digits / 100000) * 65536 + digits % 100000; }
+
+std::uint64_t readDotted(std::string_view text) {
+    std::string s(text);
+    if (const auto dot = s.find('.'); dot != std::string::npos) s.erase(dot, 1);
+    const auto v = convert(s);
+    return v ? dottedValue(*v) : 0;
+}
+
+std::uint64_t parseCardNumber(std::string_view text, int format) {
+    if (format == kFormatHex) return readHex(text);
+    if (text.find('.') != std::string_view::npos) return readDotted(text);
+    return readDecimal(text);
+}
+
+std::uint64_t parseCardNumberFixed(std::string_view text, int format) {
+    if (format == kFormatHex) return readHex(text);
+    if (format == kFormatDotted) return readDotted(text);
+    return readDecimal(text);
+}
+
+}  // namespace zr::cards

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zr::cards {
+
+// The three text forms of a card number.
+inline constexpr int kFormatDecimal = 0;
+inline constexpr int kFormatHex = 1;
+inline constexpr int kFormatDotted = 2;
+
+// 6011168 prints as "6011168", "5bb920" or "091.47392" (series above the low 16 bits,
+// at least 3 digits, then the number within the series, at least 5). Codes other than
+// 1 and 2 print decimal.
+std::string formatCardNumber(std::uint64_t number, int format);
+
+// Reads a number typed in the card table or found in a card list file: code 1 is
+// hexadecimal; otherwise a text with "." is dotted and any other text decimal. A text
+// that is not a number of its form reads as 0.
+std::uint64_t parseCardNumber(std::string_view text, int format);
+// The same with the form fixed by the code alone (fields of text lists).
+std::uint64_t parseCardNumberFixed(std::string_view text, int format);
+
+// The single readings the two above are made of.
+std::uint64_t readDecimal(std::string_view text);  // sign, "$"/"x"/"0x" hex prefix allowed
+std::uint64_t readHex(std::string_view text);
+std::uint64_t readDotted(std::string_view text);
+// Series and number from the decimal digits of a dotted text without its dot.
+std::uint64_t dottedValue(std::uint64_t digits);
+
+}  // namespace zr::cards

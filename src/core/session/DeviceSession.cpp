@@ -1,0 +1,298 @@
+#include "core/session/DeviceSession.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "core/app/Language.h"
+#include "core/link/PortMessages.h"
+#include "core/link/ReplyTimeouts.h"
+#include "core/platform/PortList.h"
+
+namespace zr::session {
+
+using app::tr2;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint16_t kRegNewCard = 0x0000;
+constexpr std::uint16_t kRegPulseCounter = 0x001E;
+constexpr std::uint16_t kRegDeviceClock = 0x0020;
+constexpr std::uint16_t kRegSurnameMode = 0x002C;
+
+std::int32_t le32(const link::Bytes& b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                                     (static_cast<std::uint32_t>(b[2]) << 16) |
+                                     (static_cast<std::uint32_t>(b[3]) << 24));
+}
+
+// The device keeps local time as seconds; shown without any further time-zone shift.
+std::string clockText(std::int64_t seconds) {
+    const auto t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+#ifdef _WIN32
+    gmtime_s(&tm, &t);
+#else
+    gmtime_r(&t, &tm);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%d.%m.%Y  %H:%M:%S", &tm);
+    return text;
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+DeviceSession::DeviceSession(link::LinkState& state, platform::Clock& clock, SessionEvents& events)
+    : state_(state), clock_(clock), events_(events) {
+    adapter_.load();
+}
+
+std::chrono::milliseconds DeviceSession::readTimeout() const { return link::readTimeout(speedIndex_); }
+
+platform::OpenError DeviceSession::openPort(const std::string& path) {
+    return port_.open(path, {platform::speedFromIndex(speedIndex_), platform::formatFromIndex(formatIndex_)});
+}
+
+void DeviceSession::applyLineSettings(int speedIndex, int formatIndex) {
+    speedIndex_ = ((speedIndex % platform::kSpeedCount) + platform::kSpeedCount) % platform::kSpeedCount;
+    formatIndex_ = ((formatIndex % platform::kFormatCount) + platform::kFormatCount) % platform::kFormatCount;
+    port_.apply({platform::speedFromIndex(speedIndex_), platform::formatFromIndex(formatIndex_)});
+}
+
+void DeviceSession::linkRestart(const std::string& rememberedPort, const std::vector<std::string>& extraPorts) {
+    events_.linkRestarting();
+    state_.linkUp = false;
+
+    std::vector<std::string> names = platform::listPorts();
+    names.insert(names.end(), extraPorts.begin(), extraPorts.end());
+    if (std::find(names.begin(), names.end(), rememberedPort) == names.end() && pathExists(rememberedPort))
+        names.push_back(rememberedPort);
+    platform::sortPortNames(names);
+    int selected = -1;
+    for (std::size_t i = 0; i < names.size() && selected < 0; ++i)
+        if (names[i] == rememberedPort) selected = static_cast<int>(i);
+    if (selected < 0 && !names.empty()) selected = 0;
+    events_.portsListed(names, selected);
+
+    port_.close();
+    if (selected >= 0) {
+        const std::string& path = names[static_cast<std::size_t>(selected)];
+        const platform::OpenError e = openPort(path);
+        if (e == platform::OpenError::None) {
+            events_.success(link::portOpenedText(path));
+        } else if (e == platform::OpenError::PermissionDenied && permissionWarned_ != path) {
+            // Said once per port: the restart runs again at every device change.
+            permissionWarned_ = path;
+            events_.error(link::portOpenErrorText(e, path));
+        }
+    }
+    identify(port_.isOpen() ? link::kLinkRestartAttempts : 0);
+}
+
+void DeviceSession::identify(int attempts) {
+    const auto id = link::identifyAttempts(link_, clock_, events_, attempts);
+    if (id.identified())
+        connectionSequence(id);
+    else
+        notIdentified();
+}
+
+void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
+    identity_.typeCode = id.typeCode;
+    identity_.caps = id.caps;
+    state_.deviceConnected = true;
+    state_.deviceFound = true;
+    state_.linkUp = true;
+
+    ConnectedDevice device;
+    device.reportedCaps = id.caps;
+
+    identity_.serial = 0;
+    if (const auto serial = link::readSerialNumber(link_, clock_, readTimeout())) {
+        identity_.serial = *serial;
+        events_.serialShown(link::serialText(*serial));
+    }
+    if (const auto version = link::readVersionText(link_, clock_, readTimeout())) {
+        identity_.versionText = *version;
+        identity_.firmwareVersion = link::parseFirmwareVersion(*version);
+        device.versionRead = true;
+        events_.versionShown(*version);
+    }
+    features_ = link::features(identity_.typeCode, identity_.caps, identity_.firmwareVersion);
+    if (device.versionRead) {
+        identity_.caps = features_.caps;
+        device.title = link::typeTitle(identity_.typeCode, identity_.caps);
+    }
+    state_.protectionSupported = device.versionRead && features_.protection;
+
+    // Card records with or without surnames.
+    clock_.sleepFor(50ms);
+    clock_.sleepFor(20ms);
+    std::uint16_t surnames = 0;
+    if (link_.readOne(kRegSurnameMode, 100ms, surnames).ok()) device.surnameMode = surnames == 1;
+
+    device.identity = identity_;
+    device.features = features_;
+    state_.readCardsRequest = readCardsOnConnect_;
+    missBudget_ = 5;
+    newCards_.forgetLastSeen();
+    events_.deviceConnected(device);
+    state_.linkIdle = true;
+}
+
+void DeviceSession::notIdentified() {
+    if (state_.deviceConnected) {
+        state_.deviceConnected = false;
+        adapter_.closeDevice();
+        state_.clearRequests();
+        state_.deviceFound = false;
+        state_.protectionSupported = false;
+        identity_.firmwareVersion = 0;
+        newCards_.clear();
+        events_.deviceLost();
+        events_.newCardsChanged({}, std::nullopt);
+    }
+    identity_.typeCode = offlineFuel_ ? link::kTypeDoze : link::kTypeVaza;
+    events_.offlineFamily(identity_.typeCode);
+}
+
+void DeviceSession::pollTick() {
+    if (!state_.linkUp)
+        identify(1);
+    else if (state_.linkIdle)
+        poll();
+}
+
+void DeviceSession::poll() {
+    const link::Exchange ex = link_.readRegisters(kRegNewCard, 4, readTimeout());
+    std::optional<cards::TInputRow> card;
+    if (!ex.answered()) {
+        // Only silence counts: a garbled answer shows the device is still there.
+        if (--missBudget_ <= 0) {
+            missBudget_ = 5;
+            state_.linkUp = false;
+        }
+    } else if (ex.ok() && ex.data.size() >= 8) {
+        const bool legacy = cards::legacyDottedInUse(identity_.typeCode, identity_.firmwareVersion,
+                                                     pollOptions_.legacyChecked, pollOptions_.oldVrfcChecked);
+        card = cards::decodeNewCardBlock(ex.data, legacy);
+        missBudget_ = link::familyOf(identity_.typeCode) == link::Family::CardReader ? 10 : 5;
+    }
+    if (link::familyOf(identity_.typeCode) == link::Family::FuelController && state_.linkUp) pollFuelStatus();
+    if (!card) return;
+    if (link::familyOf(identity_.typeCode) == link::Family::TagReader)
+        events_.tagRead(*card);
+    else
+        offerNewCard(*card);
+}
+
+void DeviceSession::pollFuelStatus() {
+    FuelStatus status;
+    clock_.sleepFor(3ms);
+    const auto clockRead = link_.readRegisters(kRegDeviceClock, 2, readTimeout());
+    if (clockRead.ok() && clockRead.data.size() >= 4)
+        status.clockText = clockText(std::int64_t{le32(clockRead.data)} + pollOptions_.timeZoneHours * 3600LL);
+    clock_.sleepFor(3ms);
+    const auto counterRead = link_.readRegisters(kRegPulseCounter, 2, readTimeout());
+    if (counterRead.ok() && counterRead.data.size() >= 4) {
+        status.counter = le32(counterRead.data);
+        char litres[64];
+        std::snprintf(litres, sizeof litres, "%.3f",
+                      static_cast<double>(*status.counter) / static_cast<double>(pollOptions_.conversionFactor));
+        status.litresText = litres;
+    }
+    if (status.clockText || status.counter) events_.fuelStatus(status);
+}
+
+void DeviceSession::offerNewCard(const cards::TInputRow& card) {
+    const auto offer = newCards_.offer(card);
+    switch (offer.outcome) {
+        case cards::NewCardList::Outcome::Nothing: return;
+        case cards::NewCardList::Outcome::AlreadyListed:
+            events_.error(tr2("Карта уже есть в списке новых карт", "The card is already in the new card list"));
+            events_.newCardsChanged(newCards_.rows(), offer.index);
+            return;
+        case cards::NewCardList::Outcome::Added:
+            events_.newCardsChanged(newCards_.rows(), offer.index);
+            events_.info(tr2("Новая карта считана", "New card read"));
+            return;
+    }
+}
+
+void DeviceSession::deleteNewCards(const std::vector<std::size_t>& indexes) {
+    newCards_.removeRows(indexes);
+    events_.newCardsChanged(newCards_.rows(), std::nullopt);
+}
+
+bool DeviceSession::probeAddress(std::uint8_t address, const SearchTiming& timing) {
+    link_.setAddress(address);
+    for (int attempt = 0; attempt < timing.triesPerAddress; ++attempt) {
+        if (link_.readExact(link::kRegTypeCaps, 1, timing.probeTimeout).ok()) return true;
+        clock_.sleepFor(50ms);
+    }
+    return false;
+}
+
+bool DeviceSession::search(int mode, const SearchTiming& timing) {
+    static constexpr int kSpeedOrder[] = {1, 4, 3, 2, 0};
+    static constexpr int kFormatOrder[] = {0, 3, 1, 2};
+    state_.deviceFound = false;
+    state_.linkIdle = false;
+    const std::uint8_t savedAddress = link_.address();
+    const int savedSpeed = speedIndex_;
+    const int savedFormat = formatIndex_;
+    events_.searchStarted();
+    if (mode == 0)
+        events_.info(tr2("Поиск по адресам F0-F8. Ждите...", "Search on addresses F0-F8. Please wait..."));
+    else if (mode == 1)
+        events_.info(tr2("Поиск по адресам D0-D7,F9. Ждите...", "Search on addresses D0-D7,F9. Please wait..."));
+    else
+        events_.info(tr2("Поиск по всем адресам. Ждите...", "Search on all addresses. Please wait..."));
+    clock_.sleepFor(50ms);
+
+    const int n = mode == 2 ? 255 : 8;
+    const int base = mode == 0 ? 0xF0 : mode == 1 ? 0xD0 : 0x00;
+    events_.progressStart(20 * n);
+    bool found = false;
+    for (int s = 0; s < 5 && !found; ++s) {
+        for (int f = 0; f < 4 && !found; ++f) {
+            applyLineSettings(kSpeedOrder[s], kFormatOrder[f]);
+            events_.searchLine(speedIndex_, formatIndex_);
+            clock_.sleepFor(50ms);
+            for (int k = 0; k <= n && !found; ++k) {
+                events_.progressStep((s * 4 + f) * n + k);
+                const auto address = static_cast<std::uint8_t>(mode == 1 && k == 8 ? 0xF9 : base + k);
+                events_.searchAddress(address);
+                found = probeAddress(address, timing);
+            }
+        }
+    }
+    events_.progressEnd();
+    if (found) {
+        state_.deviceFound = true;
+        char text[96];
+        std::snprintf(text, sizeof text, tr2("Найден адрес = %02X, скорость-%d", "Found address = %02X, speed-%d"),
+                      link_.address(), platform::speedFromIndex(speedIndex_));
+        events_.success(text);
+    } else {
+        link_.setAddress(savedAddress);
+        events_.searchAddress(savedAddress);
+        applyLineSettings(savedSpeed, savedFormat);
+        events_.searchLine(speedIndex_, formatIndex_);
+        events_.error(tr2("Поиск не дал результата", "Search returned no result"));
+    }
+    state_.deviceConnected = false;
+    state_.linkIdle = true;
+    events_.searchFinished(found);
+    return found;
+}
+
+}  // namespace zr::session

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/cards/NewCards.h"
+#include "core/link/DeviceType.h"
+#include "core/link/Features.h"
+#include "core/link/Identification.h"
+#include "core/link/LinkState.h"
+#include "core/link/ModbusLink.h"
+#include "core/platform/AdapterLibrary.h"
+#include "core/platform/Clock.h"
+#include "core/platform/SerialPort.h"
+#include "core/session/SessionEvents.h"
+
+namespace zr::session {
+
+// What the window's controls say that the session needs between exchanges.
+struct PollOptions {
+    bool legacyChecked = false;   // cbLegacy "Старый"
+    bool oldVrfcChecked = false;  // cbOldVRFC
+    float conversionFactor = 1.0f;
+    int timeZoneHours = 0;
+};
+
+// The address and speed search's waits; the defaults are the device's.
+struct SearchTiming {
+    std::chrono::milliseconds probeTimeout{100};
+    int triesPerAddress = 2;
+};
+
+// The device side of a run: the open port, the device address and line settings, the
+// identity of the device, the miss budget and the new-card list. Every method runs on
+// the device thread (TThread_Card) and reports through SessionEvents.
+class DeviceSession {
+public:
+    DeviceSession(link::LinkState& state, platform::Clock& clock, SessionEvents& events);
+
+    // ---- Port row ----
+    // The link restart (Timer1): list the ports, open the remembered one (or the first),
+    // identify with up to 5 attempts. `extraPorts` are paths the program should offer
+    // besides the system's ports (a simulator's pty); a remembered path that exists is
+    // offered too.
+    void linkRestart(const std::string& rememberedPort, const std::vector<std::string>& extraPorts = {});
+    // The speed and format boxes: new line settings on the open port, nothing reopened.
+    void applyLineSettings(int speedIndex, int formatIndex);
+    void setAddress(std::uint8_t address) { link_.setAddress(address); }
+    std::uint8_t address() const { return link_.address(); }
+    int speedIndex() const { return speedIndex_; }
+    int formatIndex() const { return formatIndex_; }
+    // Opens a port by path with the current line settings (the command line's way in).
+    platform::OpenError openPort(const std::string& path);
+
+    // ---- Identification and polling ----
+    void identify(int attempts);
+    // Timer2: one identification attempt while no device is linked, else one poll.
+    void pollTick();
+    void setOfflineFuelFamily(bool fuel) { offlineFuel_ = fuel; }
+    void setReadCardsOnConnect(bool on) { readCardsOnConnect_ = on; }
+    void setPollOptions(const PollOptions& options) { pollOptions_ = options; }
+    // After a card-list write the device may be slow to answer for a while.
+    void setMissBudget(int budget) { missBudget_ = budget; }
+    int missBudget() const { return missBudget_; }
+
+    // ---- New cards ----
+    void deleteNewCards(const std::vector<std::size_t>& indexes);
+    const cards::NewCardList& newCards() const { return newCards_; }
+
+    // ---- The address and speed search (a worker operation) ----
+    // Mode 0: F0..F8, 1: D0..D7 then F9, 2: every address. Returns whether a device answered.
+    bool search(int mode, const SearchTiming& timing = {});
+
+    const link::DeviceIdentity& identity() const { return identity_; }
+    const link::DeviceFeatures& features() const { return features_; }
+    link::ModbusLink& link() { return link_; }
+    platform::SerialPort& port() { return port_; }
+    platform::Clock& clock() { return clock_; }
+    link::LinkState& state() { return state_; }
+    std::chrono::milliseconds readTimeout() const;
+
+private:
+    void connectionSequence(const link::IdentifyResult& id);
+    void notIdentified();
+    void poll();
+    void pollFuelStatus();
+    void offerNewCard(const cards::TInputRow& card);
+    bool probeAddress(std::uint8_t address, const SearchTiming& timing);
+
+    link::LinkState& state_;
+    platform::Clock& clock_;
+    SessionEvents& events_;
+    platform::SerialPort port_;
+    link::ModbusLink link_{port_};
+    platform::AdapterLibrary adapter_;
+    int speedIndex_ = 1;
+    int formatIndex_ = 0;
+
+    link::DeviceIdentity identity_;
+    link::DeviceFeatures features_;
+    int missBudget_ = 5;
+    cards::NewCardList newCards_;
+    PollOptions pollOptions_;
+    bool offlineFuel_ = false;
+    bool readCardsOnConnect_ = false;
+    std::string permissionWarned_;
+};
+
+}  // namespace zr::session

@@ -1,0 +1,137 @@
+#include "gui/app/DeviceController.h"
+
+#include <QMetaObject>
+
+namespace zr::gui {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+QString cutLogLine(const QString& text) {
+    constexpr int kMax = 127;
+    if (text.size() <= kMax) return text;
+    // Never split a surrogate pair.
+    int cut = kMax;
+    if (text.at(cut - 1).isHighSurrogate()) --cut;
+    return text.left(cut);
+}
+
+// The session's reports, posted to the controller's thread in the order they come.
+class DeviceController::Events final : public session::SessionEvents {
+public:
+    explicit Events(DeviceController* owner) : owner_(owner) {}
+
+    void write(const std::string& text, int colour) override {
+        later([text = qs(text), colour](DeviceController* c) { emit c->logLine(cutLogLine(text), colour); });
+    }
+    void linkRestarting() override { later([](DeviceController* c) { emit c->linkRestarting(); }); }
+    void portsListed(const std::vector<std::string>& names, int selected) override {
+        QStringList list;
+        for (const auto& n : names) list << qs(n);
+        later([list, selected](DeviceController* c) { emit c->portsListed(list, selected); });
+    }
+    void serialShown(const std::string& t) override {
+        later([t = qs(t)](DeviceController* c) { emit c->serialShown(t); });
+    }
+    void versionShown(const std::string& t) override {
+        later([t = qs(t)](DeviceController* c) { emit c->versionShown(t); });
+    }
+    void deviceConnected(const session::ConnectedDevice& d) override {
+        later([d](DeviceController* c) { emit c->deviceConnected(d); });
+    }
+    void deviceLost() override { later([](DeviceController* c) { emit c->deviceLost(); }); }
+    void offlineFamily(std::uint8_t type) override {
+        later([type](DeviceController* c) { emit c->offlineFamily(type); });
+    }
+    void newCardsChanged(const std::vector<cards::TInputRow>& rows, std::optional<std::size_t> selected) override {
+        const int sel = selected ? static_cast<int>(*selected) : -1;
+        later([rows, sel](DeviceController* c) { emit c->newCardsChanged(rows, sel); });
+    }
+    void fuelStatus(const session::FuelStatus& s) override {
+        later([s](DeviceController* c) { emit c->fuelStatus(s); });
+    }
+    void tagRead(const cards::TInputRow& tag) override {
+        later([tag](DeviceController* c) { emit c->tagRead(tag); });
+    }
+    void progressStart(int max) override { later([max](DeviceController* c) { emit c->progressStart(max); }); }
+    void progressStep(int pos) override { later([pos](DeviceController* c) { emit c->progressStep(pos); }); }
+    void progressEnd() override { later([](DeviceController* c) { emit c->progressEnd(); }); }
+    void searchStarted() override { later([](DeviceController* c) { emit c->searchStarted(); }); }
+    void searchLine(int s, int f) override { later([s, f](DeviceController* c) { emit c->searchLine(s, f); }); }
+    void searchAddress(std::uint8_t a) override { later([a](DeviceController* c) { emit c->searchAddress(a); }); }
+    void searchFinished(bool found) override {
+        later([found](DeviceController* c) { emit c->searchFinished(found); });
+    }
+
+private:
+    template <typename F>
+    void later(F&& f) {
+        QPointer<DeviceController> owner(owner_);
+        QMetaObject::invokeMethod(
+            owner_, [owner, f = std::forward<F>(f)] { if (owner) f(owner.data()); }, Qt::QueuedConnection);
+    }
+
+    DeviceController* owner_;
+};
+
+DeviceController::DeviceController(QObject* parent)
+    : QObject(parent),
+      events_(std::make_unique<Events>(this)),
+      session_(std::make_unique<session::DeviceSession>(state_, platform::Clock::system(), *events_)) {
+    thread_.setHandler(link::WorkerRequest::Search, [this] { session_->search(searchMode_); });
+}
+
+DeviceController::~DeviceController() { thread_.stop(); }
+
+void DeviceController::start() { thread_.start(); }
+
+void DeviceController::post(std::function<void(session::DeviceSession&)> job) {
+    thread_.post([this, job = std::move(job)] { job(*session_); });
+}
+
+void DeviceController::linkRestart(const QString& rememberedPort, const QStringList& extraPorts) {
+    std::vector<std::string> extra;
+    for (const auto& p : extraPorts) extra.push_back(p.toStdString());
+    post([remembered = rememberedPort.toStdString(), extra](session::DeviceSession& s) {
+        s.linkRestart(remembered, extra);
+    });
+}
+
+void DeviceController::pollTick() {
+    thread_.postTick([this] { session_->pollTick(); });
+}
+
+void DeviceController::familyChosen(bool fuelController) {
+    post([fuelController](session::DeviceSession& s) {
+        s.setOfflineFuelFamily(fuelController);
+        s.identify(1);
+    });
+}
+
+void DeviceController::applyLineSettings(int speedIndex, int formatIndex) {
+    post([speedIndex, formatIndex](session::DeviceSession& s) { s.applyLineSettings(speedIndex, formatIndex); });
+}
+
+void DeviceController::setAddress(std::uint8_t address) {
+    post([address](session::DeviceSession& s) { s.setAddress(address); });
+}
+
+void DeviceController::setPollOptions(const session::PollOptions& options) {
+    post([options](session::DeviceSession& s) { s.setPollOptions(options); });
+}
+
+void DeviceController::setReadCardsOnConnect(bool on) {
+    post([on](session::DeviceSession& s) { s.setReadCardsOnConnect(on); });
+}
+
+void DeviceController::deleteNewCards(const std::vector<std::size_t>& rows) {
+    post([rows](session::DeviceSession& s) { s.deleteNewCards(rows); });
+}
+
+void DeviceController::startSearch(int mode) {
+    searchMode_ = mode;
+    thread_.raise(link::WorkerRequest::Search);
+}
+
+}  // namespace zr::gui

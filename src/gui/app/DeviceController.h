@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/link/DeviceThread.h"
+#include "core/link/LinkState.h"
+#include "core/session/DeviceSession.h"
+#include "core/session/SessionEvents.h"
+
+namespace zr::gui {
+
+// The window's side of the device thread. It owns the thread and the device session,
+// hands the window's requests to the thread as jobs, and brings the session's reports
+// back onto the window's thread as signals, in the order they happened. Nothing here
+// waits on the serial line.
+class DeviceController : public QObject {
+    Q_OBJECT
+public:
+    explicit DeviceController(QObject* parent = nullptr);
+    ~DeviceController() override;
+
+    // Starts the device thread (when the window is first shown).
+    void start();
+
+    link::LinkState& state() { return state_; }
+    link::TThread_Card& thread() { return thread_; }
+
+    // Runs `job` on the device thread with the session; never blocks the caller.
+    void post(std::function<void(session::DeviceSession&)> job);
+    // Like post, then hands `result` back to the window's thread.
+    template <typename R>
+    void postWithResult(std::function<R(session::DeviceSession&)> job, std::function<void(R)> done) {
+        QPointer<DeviceController> self(this);
+        post([self, job = std::move(job), done = std::move(done)](session::DeviceSession& s) {
+            R r = job(s);
+            if (self) QMetaObject::invokeMethod(self, [done, r = std::move(r)] { done(r); }, Qt::QueuedConnection);
+        });
+    }
+
+    // ---- The window's requests ----
+    void linkRestart(const QString& rememberedPort, const QStringList& extraPorts);
+    // Timer2: dropped while the previous tick still waits for the line.
+    void pollTick();
+    // A family radio button: one identification attempt, the offline family as chosen.
+    void familyChosen(bool fuelController);
+    void applyLineSettings(int speedIndex, int formatIndex);
+    void setAddress(std::uint8_t address);
+    void setPollOptions(const session::PollOptions& options);
+    void setReadCardsOnConnect(bool on);
+    void deleteNewCards(const std::vector<std::size_t>& rows);
+    // The search box: the address and speed search as a worker operation.
+    void startSearch(int mode);
+    void raise(link::WorkerRequest request) { thread_.raise(request); }
+
+signals:
+    void logLine(const QString& text, int colour);
+    void linkRestarting();
+    void portsListed(const QStringList& names, int selected);
+    void serialShown(const QString& text);
+    void versionShown(const QString& text);
+    void deviceConnected(const zr::session::ConnectedDevice& device);
+    void deviceLost();
+    void offlineFamily(int typeCode);
+    void newCardsChanged(const std::vector<zr::cards::TInputRow>& rows, int selected);
+    void fuelStatus(const zr::session::FuelStatus& status);
+    void tagRead(const zr::cards::TInputRow& tag);
+    void progressStart(int maximum);
+    void progressStep(int position);
+    void progressEnd();
+    void searchStarted();
+    void searchLine(int speedIndex, int formatIndex);
+    void searchAddress(int address);
+    void searchFinished(bool found);
+
+private:
+    class Events;
+
+    link::LinkState state_;
+    std::unique_ptr<Events> events_;
+    std::unique_ptr<session::DeviceSession> session_;
+    link::TThread_Card thread_{state_};
+    std::atomic<int> searchMode_{0};
+};
+
+// Log lines of device work are cut to 127 characters, as the log panel has always shown them.
+QString cutLogLine(const QString& text);
+
+}  // namespace zr::gui

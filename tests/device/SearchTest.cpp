@@ -1,0 +1,82 @@
+// The address and speed search against a simulated device with unknown settings.
+#include <gtest/gtest.h>
+
+#include "core/app/Language.h"
+#include "core/session/DeviceSession.h"
+#include "support/NoSleepClock.h"
+#include "support/RecordingEvents.h"
+#include "support/SimRig.h"
+
+namespace zr::session {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The pauses of the search are skipped and the probe waits are short, so a full sweep
+// of 20 line settings stays a few seconds; the order and the tries are the device's.
+constexpr SearchTiming kFast{25ms, 2};
+
+struct SearchRig {
+    explicit SearchRig(const sim::DeviceSpec& spec) : sim(spec, {.openPort = false}), session(state, clock, events) {
+        EXPECT_EQ(session.openPort(sim.endpoint->path()), platform::OpenError::None);
+        session.applyLineSettings(1, 0);
+        session.setAddress(0x42);
+    }
+    test::SimRig sim;
+    test::NoSleepClock clock;
+    link::LinkState state;
+    test::RecordingEvents events;
+    DeviceSession session;
+};
+
+TEST(Search, FindsA9600OddParityDeviceAtF9OnlyAfterTheOther19Settings) {
+    app::setLanguage(app::Language::English);
+    auto spec = test::specFor(63);
+    spec.line = {9600, platform::FrameFormat::O1};
+    spec.address = 0xF9;
+    SearchRig rig(spec);
+    rig.state.linkIdle = true;
+    EXPECT_TRUE(rig.session.search(1, kFast));
+
+    // Speeds 19200, 115200, 57600, 38400, 9600; formats 8-N-1, 8-E-1, 8-N-2, 8-O-1.
+    const std::vector<std::pair<int, int>> expected = [] {
+        std::vector<std::pair<int, int>> v;
+        for (int s : {1, 4, 3, 2, 0})
+            for (int f : {0, 3, 1, 2}) v.push_back({s, f});
+        return v;
+    }();
+    EXPECT_EQ(rig.events.searchLines, expected);
+    // At its own settings the device saw D0..D7 (two tries each) and then F9, never D8.
+    std::vector<std::uint8_t> tried;
+    for (std::uint8_t a = 0xD0; a <= 0xD7; ++a) tried.insert(tried.end(), {a, a});
+    tried.push_back(0xF9);
+    EXPECT_EQ(rig.sim.device.requestAddresses(), tried);
+    EXPECT_EQ(rig.events.count("Found address = F9, speed-9600"), 1);
+    EXPECT_EQ(rig.session.address(), 0xF9);
+    EXPECT_EQ(rig.session.speedIndex(), 0);
+    EXPECT_EQ(rig.session.formatIndex(), 2);
+    EXPECT_TRUE(rig.state.deviceFound);
+    EXPECT_TRUE(rig.state.linkIdle);
+    EXPECT_FALSE(rig.state.deviceConnected);
+    EXPECT_EQ(rig.events.progressMax, 160);
+    EXPECT_EQ(rig.events.searchResults, std::vector<bool>{true});
+}
+
+TEST(Search, NothingFoundRestoresAddressSpeedAndFormat) {
+    app::setLanguage(app::Language::English);
+    SearchRig rig(test::specFor(52));
+    rig.sim.device.faults().silent = true;
+    rig.session.applyLineSettings(3, 1);
+    EXPECT_FALSE(rig.session.search(0, {10ms, 1}));
+    EXPECT_EQ(rig.session.address(), 0x42);
+    EXPECT_EQ(rig.session.speedIndex(), 3);
+    EXPECT_EQ(rig.session.formatIndex(), 1);
+    EXPECT_EQ(rig.session.port().settings(), (platform::LineSettings{57600, platform::FrameFormat::N2}));
+    EXPECT_EQ(rig.events.searchLines.back(), (std::pair<int, int>{3, 1}));
+    EXPECT_EQ(rig.events.count("Search returned no result"), 1);
+    EXPECT_EQ(rig.events.progressLast, 19 * 8 + 8);  // the last step reaches the maximum
+    EXPECT_FALSE(rig.state.deviceFound);
+}
+
+}  // namespace
+}  // namespace zr::session
