@@ -1,6 +1,5 @@
 #include "GuiFixture.h"
 
-#include <QDateTime>
 #include <QFile>
 
 namespace zr::test {
@@ -43,7 +42,6 @@ QString GuiHome::readSettings() const {
 
 void CountingHooks::linkRestart(gui::TForm1& form) {
     ++linkRestarts;
-    lastRestartMs = QDateTime::currentMSecsSinceEpoch();
     DeviceHooks::linkRestart(form);
 }
 

@@ -33,7 +33,6 @@ struct CountingHooks : gui::DeviceHooks {
     int linkRestarts = 0;
     int polls = 0;
     int familyClicks = 0;
-    qint64 lastRestartMs = 0;
     void linkRestart(gui::TForm1& form) override;
     void pollTick(gui::TForm1&) override { ++polls; }
     void familyClicked(gui::TForm1&) override { ++familyClicks; }

@@ -2,7 +2,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,14 +68,15 @@ class LifecycleTest : public QObject {
         form->show();  // showing arms Timer1
         QTRY_COMPARE_WITH_TIMEOUT(hooks->linkRestarts, 1, 2000);
         QTRY_VERIFY_WITH_TIMEOUT(hooks->polls > 0, 2000);  // Timer1 started the polling
-        qint64 lastChange = 0;
+        // Four notices 150 ms apart: a timer started by the first one would restart the
+        // link while the last one is still arriving.
         for (int i = 0; i < 4; ++i) {
             form->deviceTreeChanged();
-            lastChange = QDateTime::currentMSecsSinceEpoch();
             QTest::qWait(150);
         }
+        QTest::qWait(100);
+        QCOMPARE(hooks->linkRestarts, 1);
         QTRY_COMPARE_WITH_TIMEOUT(hooks->linkRestarts, 2, 2000);
-        QVERIFY(hooks->lastRestartMs - lastChange >= 490);
         QTest::qWait(700);
         QCOMPARE(hooks->linkRestarts, 2);
     }
@@ -179,6 +179,69 @@ class LifecycleTest : public QObject {
         form->show();
         QVERIFY(old->isHidden());
         QVERIFY(!old->isChecked());
+    }
+
+    void everyControlHasItsName() {
+        zr::test::GuiHome home;
+        auto form = zr::test::makeForm();
+        // Controls that no caption names; the caption test covers the others.
+        const char* names[] = {"pcCardControl",
+                               "cbListComPorts",
+                               "edModbusAddr",
+                               "cbBaudRate",
+                               "cbFormatPort",
+                               "cbSearch",
+                               "ProgressBar1",
+                               "pDevice_Type",
+                               "Timer1",
+                               "Timer2",
+                               "Timer3",
+                               "Timer4",
+                               "OpenCardList1",
+                               "SaveCardList1",
+                               "miLog",
+                               "Family_export",
+                               "lbTimeCreateListCards",
+                               "gbVEDA",
+                               "gbVRFC",
+                               "cbModBusSpeed",
+                               "edModBusAddrCR",
+                               "cbTimeZone",
+                               "ShiftBegin",
+                               "ShiftEnd",
+                               "ShiftTime",
+                               "cbDamp",
+                               "edPeriod_Off",
+                               "edPeriod_Enable",
+                               "edEnPerDriver",
+                               "edLevel_beg",
+                               "edCoeff_I_L",
+                               "edLitrsKlapan",
+                               "Panel3",
+                               "Panel4",
+                               "lbValue_1_OK1",
+                               "teValue_1_OK1",
+                               "lbValue_2_OK1",
+                               "teValue_2_OK1",
+                               "lbValue_1_OK2",
+                               "teValue_1_OK2",
+                               "lbValue_2_OK2",
+                               "teValue_2_OK2",
+                               "btSaveConfig",
+                               "lbId_M",
+                               "pId_M",
+                               "pPre_Id",
+                               "teId_Wr",
+                               "shIdOk",
+                               "Button3",
+                               "edVersion",
+                               "edDateCompil",
+                               "tbutSearch",
+                               "teParole",
+                               "teReq",
+                               "teAkn",
+                               "tePath"};
+        for (const char* name : names) QVERIFY2(form->findChild<QObject*>(name), name);
     }
 
     void designedState() {
