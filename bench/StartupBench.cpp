@@ -4,6 +4,8 @@
 //                              to the first paint of the main window, resident memory
 //   startup_bench --program N  zrconf started N times as a program (--screenshot run):
 //                              wall time to exit and peak resident memory
+//   startup_bench --second     zrconf started while another instance holds the lock:
+//                              how soon the second start gives up
 //
 // Runs offscreen unless a display is given (QT_QPA_PLATFORM=xcb with DISPLAY set).
 #include <sys/resource.h>
@@ -115,6 +117,24 @@ int asProgram(int runs) {
     return 0;
 }
 
+int secondStart() {
+    const auto lock =
+        zr::platform::SingleInstance::acquire("VRFCPrjBaseMutex", zr::platform::Millis{0});
+    if (!lock) return 1;
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(ZR_ZRCONF_PATH, "zrconf", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::printf(
+        "second start ended after %.1f ms with exit code %d (it waits 500 ms for the lock)\n",
+        msSince(start), WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +142,7 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("ZRCONF_HOME", home.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 2 && std::string(argv[1]) == "--second") return secondStart();
     if (argc >= 2 && std::string(argv[1]) == "--program")
         return asProgram(argc >= 3 ? std::atoi(argv[2]) : 5);
     return inProcess(argc, argv, start);
