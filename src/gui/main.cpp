@@ -1,11 +1,6 @@
-// zrconf: placeholder window until the application shell lands.
-#include <QApplication>
-#include <QLabel>
+// zrconf: the desktop configurator.
+#include "gui/app/Application.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel label("zrconf");
-    label.setObjectName("TForm1");
-    label.show();
-    return app.exec();
+    return zr::gui::runApplication(argc, argv);
 }

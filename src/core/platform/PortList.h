@@ -15,3 +15,20 @@ std::vector<std::string> listPorts();
 void sortPortNames(std::vector<std::string>& names);
 
 }  // namespace zr::platform
+
+namespace zr::platform {
+
+// Ports named in ZRCONF_EXTRA_PORTS (separated by ':' on POSIX, ';' on Windows), for
+// ports that the system does not list: a simulated device's pseudo-terminal, a
+// /dev/serial/by-id link. Only those that exist are given.
+std::vector<std::string> extraPorts();
+
+// The system's ports and the extra ones, sorted as plain text.
+std::vector<std::string> listPortsWithExtras();
+
+// The entry to select after listing: the remembered name (exactly, letter case
+// included); else the first extra port; else the first entry; -1 for an empty list.
+int choosePort(const std::vector<std::string>& names, const std::string& remembered,
+               const std::vector<std::string>& extras);
+
+}  // namespace zr::platform

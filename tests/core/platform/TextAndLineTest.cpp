@@ -39,3 +39,17 @@ TEST(PortList, SortsAsPlainText) {
 
 }  // namespace
 }  // namespace zr::platform
+
+namespace zr::platform {
+namespace {
+
+TEST(PortList, ChoosesRememberedThenExtraThenFirst) {
+    const std::vector<std::string> names{"/dev/ttyS0", "/dev/ttyUSB0", "/tmp/sim"};
+    EXPECT_EQ(choosePort(names, "/dev/ttyUSB0", {"/tmp/sim"}), 1);
+    EXPECT_EQ(choosePort(names, "/dev/TTYUSB0", {"/tmp/sim"}), 2);  // exact names only
+    EXPECT_EQ(choosePort(names, "", {}), 0);
+    EXPECT_EQ(choosePort({}, "/dev/ttyUSB0", {}), -1);
+}
+
+}  // namespace
+}  // namespace zr::platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+
+namespace zr::platform {
+
+// The running program's own file.
+std::filesystem::path executablePath();
+
+// The folder of "CR.ini" and of the files the program keeps beside itself. The folder
+// of the executable when it is writable (portable use); otherwise the per-user data
+// folder ($XDG_DATA_HOME/zrconf or ~/.local/share/zrconf), created when missing.
+// ZRCONF_HOME overrides both (tests give each run a folder of its own).
+std::filesystem::path programFolder();
+// The same rule with the executable's folder given, for tests of the rule itself.
+std::filesystem::path programFolderFor(const std::filesystem::path& executableFolder);
+
+// The user's documents folder, or an empty path when the system does not know one.
+// On Linux the XDG user-dirs entry, else ~/Documents.
+std::filesystem::path documentsFolder();
+
+// Creates a folder and its missing parents; folders that exist are left alone and a
+// failure is not an error (the caller goes on without the folder).
+void createFolderPath(const std::filesystem::path& folder);
+
+// Where the single-instance lock lives: ZRCONF_HOME when it is set (each such home is
+// a separate installation), else the per-user runtime folder.
+std::filesystem::path lockFolder();
+
+}  // namespace zr::platform

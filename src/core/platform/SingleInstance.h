@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/platform/Clock.h"
+
+namespace zr::platform {
+
+// Makes sure that one program of a kind runs at a time. A named lock: a locked file on
+// POSIX (`flock`, released by the system when the process ends, however it ends), a
+// named mutex on Windows. Holding the object holds the lock.
+class SingleInstance {
+  public:
+    // Waits up to `wait` for the lock; nullptr when another process keeps it that long.
+    static std::unique_ptr<SingleInstance> acquire(const std::string& name, Millis wait);
+    ~SingleInstance();
+
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+  private:
+    SingleInstance() = default;
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
+
+// The wait of an ordinary start: a second start ends this soon when the first one runs.
+inline constexpr Millis kSingleInstanceWait{500};
+
+}  // namespace zr::platform

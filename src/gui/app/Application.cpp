@@ -1,0 +1,86 @@
+#include "gui/app/Application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "core/app/StartOptions.h"
+#include "core/platform/SingleInstance.h"
+#include "gui/app/HintStyle.h"
+#include "gui/app/Restart.h"
+#include "gui/app/Screenshots.h"
+#include "gui/app/TForm1.h"
+#include "gui/scripts/TForm2.h"
+
+namespace zr::gui {
+
+namespace {
+
+// The name of the lock that keeps a second instance from starting.
+constexpr const char* kInstanceLock = "VRFCPrjBaseMutex";
+
+// A program started by the language switch waits longer: the ending one writes its
+// settings before it lets go.
+platform::Millis lockWait() {
+    const char* value = std::getenv(kRestartWaitVariable);
+    if (!value) return platform::kSingleInstanceWait;
+    const int ms = std::atoi(value);
+    qunsetenv(kRestartWaitVariable);
+    return platform::Millis(ms > 0 && ms <= 60000 ? ms : platform::kSingleInstanceWait.count());
+}
+
+int runWindows(QApplication& app, const app::StartOptions& options) {
+    TForm1 form(options);
+    TForm2 decoder;
+    // Closing the main window ends the program even while the decoder is open.
+    decoder.setAttribute(Qt::WA_QuitOnClose, false);
+    form.setDecoderWindow(&decoder);
+    const bool screenshots = !options.screenshotFolder.empty();
+    if (screenshots) form.setWritesSettingsAtExit(false);
+    form.show();
+    if (screenshots) {
+        QTimer::singleShot(options.screenshotDelayMs, &form, [&] {
+            const QStringList failed =
+                saveScreenshots(form, decoder, QString::fromStdString(options.screenshotFolder));
+            for (const QString& file : failed)
+                std::fprintf(stderr, "zrconf: cannot write %s\n", qPrintable(file));
+            app.exit(failed.isEmpty() ? 0 : 1);
+        });
+    }
+    return app.exec();
+}
+
+}  // namespace
+
+int runApplication(int argc, char** argv) {
+    std::string error;
+    const auto options = app::parseStartOptions({argv + 1, argv + argc}, error);
+    if (!options) {
+        std::fprintf(stderr, "zrconf: %s\n%s", error.c_str(), app::kStartUsage);
+        return 2;
+    }
+    const bool screenshots = !options->screenshotFolder.empty();
+    if (screenshots) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    const auto lock = platform::SingleInstance::acquire(kInstanceLock, lockWait());
+    if (!lock) {
+        // An ordinary second start ends silently; a picture run says why it made none.
+        if (screenshots) std::fputs("zrconf: another instance is running\n", stderr);
+        return screenshots ? 1 : 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setStyle(new HintStyle);
+    try {
+        return runWindows(app, *options);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, "zrconf", QString::fromUtf8(e.what()));
+        return 1;
+    }
+}
+
+}  // namespace zr::gui

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QMainWindow>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/app/Log.h"
+#include "core/app/Settings.h"
+#include "core/app/StartOptions.h"
+#include "core/app/ValueTables.h"
+#include "gui/app/DeviceHooks.h"
+#include "gui/app/MainMenu.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+
+namespace zr::gui {
+
+class CardsPage;
+class DeviceChangeWatch;
+class FirmwarePage;
+class LanguageMenu;
+class LogPanel;
+class Panel;
+class ProtectionPage;
+class SettingsPage;
+class TForm2;
+
+// The strip above the pages: the family buttons and the device's serial, version, type.
+struct DeviceBarUi {
+    QRadioButton* rbVEDA;
+    QRadioButton* rbVRFC;
+    Panel* Panel1;  // serial number; a click shows or hides cbOld
+    Panel* Panel2;  // firmware version
+    Panel* pDevice_Type;
+};
+
+// The port row under the log.
+struct PortRowUi {
+    QLabel* Label17;
+    QComboBox* cbListComPorts;
+    QLabel* Label18;
+    QLineEdit* edModbusAddr;
+    QLabel* Label8;
+    QComboBox* cbBaudRate;
+    QLabel* Label10;
+    QComboBox* cbFormatPort;
+    QComboBox* cbSearch;
+    QProgressBar* ProgressBar1;
+};
+
+// The main window. It owns all state of a run that the window shows: the settings read
+// at start, the device address, the timers, the log. Device work plugs in through
+// DeviceHooks.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit TForm1(const app::StartOptions& options, std::unique_ptr<DeviceHooks> hooks = nullptr,
+                    QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Controls, by page.
+    MainMenuUi menu;
+    DeviceBarUi bar;
+    PortRowUi port;
+    QTabWidget* pcCardControl;
+    CardsPage* cardsPage;
+    SettingsPage* settingsPage;
+    FirmwarePage* firmwarePage;
+    ProtectionPage* protectionPage;
+    LogPanel* mLog;
+    LanguageMenu* languageMenu;
+    QTimer* Timer1;  // link restart, 500 ms after the last reason for one
+    QTimer* Timer2;  // identification attempt or new-card poll, every 200 ms
+    QTimer* Timer3;  // search for a device stuck in its loader, every 50 ms
+    QTimer* Timer4;  // update-server store refresh, 1 s after start, then every 10 min
+
+    // Appends a line to the log in the colour of the code (0 black, 1 red, 2 green).
+    void ColorLog(const QString& text, int colour);
+    app::Log& log();
+
+    bool writeMode() const { return writeMode_; }
+    std::uint8_t deviceAddress() const { return deviceAddress_; }
+    void setDeviceAddress(std::uint8_t address) { deviceAddress_ = address; }
+    const std::filesystem::path& programFolder() const { return programFolder_; }
+    std::filesystem::path settingsFile() const;
+    const std::string& userName() const { return userName_; }
+    const QString& passwordFolder() const { return passwordFolder_; }
+    const app::ServerSettings& servers() const { return servers_; }
+    const app::ValueTables& valueTables() const { return valueTables_; }
+    const std::string& rememberedPort() const { return rememberedPort_; }
+
+    // Fills the port box with the ports of this computer and selects the remembered one.
+    void listPorts();
+    // A device came or went: the link restarts 500 ms after the last such notice.
+    void deviceTreeChanged();
+    // The search and the I/O test choose between two captions in the caption pass.
+    void setSearchRunning(bool running) { searchRunning_ = running; }
+    void setIoTestRunning(bool running) { ioTestRunning_ = running; }
+
+    void setDecoderWindow(TForm2* decoder) { decoder_ = decoder; }
+    // A run that only takes pictures leaves the settings file as it found it.
+    void setWritesSettingsAtExit(bool writes) { writesSettings_ = writes; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+#ifdef Q_OS_WIN
+    bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override;
+#endif
+
+  private:
+    void buildWindow();
+    QWidget* buildDeviceBar();
+    QWidget* buildPortRow();
+    void connectControls();
+    void FormCreate();
+    void FormShow();
+    void runCaptionPass();
+    void readSettings();
+    void writeSettings();
+    void familyButtonClick();
+    void Panel1Click();
+    void DecClick();
+    void Timer1Timer();
+    void Timer4Timer();
+    void portChosen(const QString& name);
+
+    app::StartOptions options_;
+    std::unique_ptr<DeviceHooks> hooks_;
+    DeviceChangeWatch* deviceWatch_ = nullptr;
+    TForm2* decoder_ = nullptr;
+    std::filesystem::path programFolder_;
+    std::string userName_;
+    app::MainFormValues mainFormAtStart_;
+    app::ServerSettings servers_;
+    app::ValueTables valueTables_;
+    std::string rememberedPort_;
+    QString passwordFolder_;
+    std::uint8_t deviceAddress_ = 0xF0;
+    bool writeMode_ = false;
+    bool searchRunning_ = false;
+    bool ioTestRunning_ = false;
+    bool workerStarted_ = false;
+    bool writesSettings_ = true;
+};
+
+}  // namespace zr::gui

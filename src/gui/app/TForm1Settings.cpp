@@ -1,0 +1,66 @@
+// The main window and "CR.ini": read once at creation, written once at the end.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <cstdio>
+
+#include "core/app/PasswordFolder.h"
+#include "core/platform/IniFile.h"
+#include "core/platform/Paths.h"
+#include "gui/app/TForm1.h"
+#include "gui/cards/CardsPage.h"
+#include "gui/services/ProtectionPage.h"
+
+namespace zr::gui {
+
+void TForm1::readSettings() {
+    const app::Settings s = app::readSettings(platform::IniFile::load(settingsFile()));
+    // Numbers that were not read count as 0, so a short value is written whole at exit.
+    mainFormAtStart_ = s.mainForm.value_or(app::MainFormValues{});
+    if (s.mainForm) {
+        move(s.mainForm->left, s.mainForm->top);  // the stored size is not applied
+        cardsPage->ui.cbCheckReadCards->setChecked(s.mainForm->readCards > 0);
+        (s.mainForm->readerFamily != 0 ? bar.rbVEDA : bar.rbVRFC)->setChecked(true);
+        familyButtonClick();
+    }
+    rememberedPort_ = s.com;
+    if (s.addr) {
+        port.edModbusAddr->setText(QString::fromStdString(*s.addr));
+        if (auto address = app::parseAddressText(*s.addr)) deviceAddress_ = *address;
+    }
+    if (s.baudIndex) port.cbBaudRate->setCurrentIndex(*s.baudIndex);
+    port.cbFormatPort->setCurrentIndex(s.formatIndex);
+    app::setLanguage(s.language);
+    passwordFolder_ =
+        QString::fromStdString(app::preparePasswordFolder(s.path, platform::documentsFolder()));
+    protectionPage->ui.tePath->setText(passwordFolder_);
+    servers_ = s.servers;
+}
+
+void TForm1::writeSettings() {
+    app::SettingsAtExit now;
+    now.window = {y(),
+                  x(),
+                  width(),
+                  height(),
+                  cardsPage->ui.cbCheckReadCards->isChecked() ? 1 : 0,
+                  bar.rbVEDA->isChecked() ? 1 : 0};
+    now.portListHasItems = port.cbListComPorts->count() > 0;
+    now.com = port.cbListComPorts->currentText().toStdString();
+    now.addr = port.edModbusAddr->text().toStdString();
+    now.baudIndex = port.cbBaudRate->currentIndex();
+    now.formatIndex = port.cbFormatPort->currentIndex();
+    now.path = protectionPage->ui.tePath->text().toStdString();
+    now.language = app::language();
+    now.servers = servers_;
+    platform::IniFile ini = platform::IniFile::load(settingsFile());
+    app::writeSettings(ini, now, mainFormAtStart_);
+    std::string error;
+    // The window is gone by now; the terminal is the only place left to tell.
+    if (!ini.save(settingsFile(), &error))
+        std::fprintf(stderr, "zrconf: settings not saved: %s\n", error.c_str());
+}
+
+}  // namespace zr::gui

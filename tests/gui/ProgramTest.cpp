@@ -1,0 +1,95 @@
+// The zrconf program itself: one instance at a time, pictures of the pages, usage errors.
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include "GuiFixture.h"
+#include "core/platform/SingleInstance.h"
+
+namespace {
+
+constexpr const char* kLock = "VRFCPrjBaseMutex";
+
+QProcess* startProgram(const QStringList& args, const QMap<QString, QString>& extraEnv = {}) {
+    auto* process = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (auto it = extraEnv.begin(); it != extraEnv.end(); ++it) env.insert(it.key(), it.value());
+    process->setProcessEnvironment(env);
+    process->start(ZR_ZRCONF_PATH, args);
+    return process;
+}
+
+}  // namespace
+
+class ProgramTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void secondStartEndsSilently() {
+        zr::test::GuiHome home;
+        const auto first = zr::platform::SingleInstance::acquire(kLock, zr::platform::Millis{0});
+        QVERIFY(first);
+        std::unique_ptr<QProcess> second(startProgram({}));
+        QVERIFY(second->waitForFinished(5000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(second->readAllStandardOutput(), QByteArray());
+        QVERIFY(!std::filesystem::exists(home.settingsFile()));  // it never got as far
+
+        // A picture run says why it made no pictures.
+        std::unique_ptr<QProcess> pictures(
+            startProgram({"--screenshot", QDir::tempPath() + "/zr-none"}));
+        QVERIFY(pictures->waitForFinished(5000));
+        QCOMPARE(pictures->exitCode(), 1);
+        QVERIFY(pictures->readAllStandardError().contains("another instance is running"));
+    }
+
+    void restartedProgramWaitsForTheEndingOne() {
+        zr::test::GuiHome home;
+        auto ending = zr::platform::SingleInstance::acquire(kLock, zr::platform::Millis{0});
+        QVERIFY(ending);
+        const QString shots = QString::fromStdString((home.path() / "shots").string());
+        std::unique_ptr<QProcess> restarted(
+            startProgram({"--screenshot", shots}, {{"ZRCONF_RESTART_WAIT_MS", "8000"}}));
+        QTest::qWait(900);  // longer than an ordinary start waits
+        QCOMPARE(restarted->state(), QProcess::Running);
+        ending.reset();
+        QVERIFY(restarted->waitForFinished(15000));
+        QCOMPARE(restarted->exitCode(), 0);
+        QVERIFY(QFile::exists(shots + "/TabSheet2.png"));
+    }
+
+    void screenshotsOfEveryPage() {
+        zr::test::GuiHome home;
+        home.writeSettings("[COMMON]\nLanguage=English\n");
+        const QString before = home.readSettings();
+        const QString shots = QString::fromStdString((home.path() / "shots").string());
+        std::unique_ptr<QProcess> run(startProgram({"--screenshot", shots, "--delay", "200"}));
+        QVERIFY(run->waitForFinished(20000));
+        QCOMPARE(run->exitCode(), 0);
+        for (const char* page : {"TabSheet2", "TabSheet5", "TabSheet3", "TabSheet1"}) {
+            const QImage image(shots + "/" + page + ".png");
+            QVERIFY2(!image.isNull(), page);
+            QCOMPARE(image.size(), QSize(955, 670));
+        }
+        QCOMPARE(QImage(shots + "/TForm2.png").size(), QSize(841, 541));
+        QCOMPARE(home.readSettings(), before);  // a picture run leaves the settings alone
+    }
+
+    void usageErrors() {
+        zr::test::GuiHome home;
+        for (const QStringList& args : {QStringList{"--delay", "5"}, QStringList{"--screenshot"},
+                                        QStringList{"--screenshot", "d", "--delay", "x"}}) {
+            std::unique_ptr<QProcess> run(startProgram(args));
+            QVERIFY(run->waitForFinished(5000));
+            QCOMPARE(run->exitCode(), 2);
+            QVERIFY(run->readAllStandardError().contains("usage: zrconf"));
+        }
+    }
+};
+
+QTEST_MAIN(ProgramTest)
+#include "ProgramTest.moc"
