@@ -20,6 +20,9 @@ struct LinkState {
     std::atomic<bool> searchRequest{false};
     std::atomic<bool> readLogRequest{false};
 
+    // The program is ending: long operations stop at their next step.
+    std::atomic<bool> shuttingDown{false};
+
     void clearRequests() {
         readCardsRequest = false;
         writeCardsRequest = false;

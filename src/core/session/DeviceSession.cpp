@@ -75,13 +75,11 @@ void DeviceSession::linkRestart(const std::string& rememberedPort, const std::ve
 
     std::vector<std::string> names = platform::listPorts();
     names.insert(names.end(), extraPorts.begin(), extraPorts.end());
+    // A path the user typed (a simulator's pty, /dev/serial/by-id/...) is offered while it exists.
     if (std::find(names.begin(), names.end(), rememberedPort) == names.end() && pathExists(rememberedPort))
         names.push_back(rememberedPort);
     platform::sortPortNames(names);
-    int selected = -1;
-    for (std::size_t i = 0; i < names.size() && selected < 0; ++i)
-        if (names[i] == rememberedPort) selected = static_cast<int>(i);
-    if (selected < 0 && !names.empty()) selected = 0;
+    const int selected = platform::choosePort(names, rememberedPort, extraPorts);
     events_.portsListed(names, selected);
 
     port_.close();
@@ -284,12 +282,12 @@ bool DeviceSession::search(int mode, const SearchTiming& timing) {
     const int base = mode == 0 ? 0xF0 : mode == 1 ? 0xD0 : 0x00;
     events_.progressStart(20 * n);
     bool found = false;
-    for (int s = 0; s < 5 && !found; ++s) {
-        for (int f = 0; f < 4 && !found; ++f) {
+    for (int s = 0; s < 5 && !found && !state_.shuttingDown; ++s) {
+        for (int f = 0; f < 4 && !found && !state_.shuttingDown; ++f) {
             applyLineSettings(kSpeedOrder[s], kFormatOrder[f]);
             events_.searchLine(speedIndex_, formatIndex_);
             clock_.sleepFor(50ms);
-            for (int k = 0; k <= n && !found; ++k) {
+            for (int k = 0; k <= n && !found && !state_.shuttingDown; ++k) {
                 events_.progressStep((s * 4 + f) * n + k);
                 const auto address = static_cast<std::uint8_t>(mode == 1 && k == 8 ? 0xF9 : base + k);
                 events_.searchAddress(address);

@@ -13,6 +13,7 @@
 #include "gui/app/HintStyle.h"
 #include "gui/app/Restart.h"
 #include "gui/app/Screenshots.h"
+#include "gui/app/SessionHooks.h"
 #include "gui/app/TForm1.h"
 #include "gui/scripts/TForm2.h"
 
@@ -34,7 +35,7 @@ platform::Millis lockWait() {
 }
 
 int runWindows(QApplication& app, const app::StartOptions& options) {
-    TForm1 form(options);
+    TForm1 form(options, std::make_unique<SessionHooks>());
     TForm2 decoder;
     // Closing the main window ends the program even while the decoder is open.
     decoder.setAttribute(Qt::WA_QuitOnClose, false);

@@ -82,7 +82,10 @@ DeviceController::DeviceController(QObject* parent)
     thread_.setHandler(link::WorkerRequest::Search, [this] { session_->search(searchMode_); });
 }
 
-DeviceController::~DeviceController() { thread_.stop(); }
+DeviceController::~DeviceController() {
+    state_.shuttingDown = true;
+    thread_.stop();
+}
 
 void DeviceController::start() { thread_.start(); }
 

@@ -2,6 +2,7 @@
 
 namespace zr::gui {
 
+class DeviceController;
 class TForm1;
 
 // Where the device session joins the main window. The window owns the timers and the
@@ -30,6 +31,11 @@ class DeviceHooks {
     virtual void lineSettingsChanged(TForm1&) {}
     // An item of the search list was chosen: start the address and speed search.
     virtual void searchChosen(TForm1&, int /*mode*/) {}
+    // The address field of the port row now holds another address.
+    virtual void addressChanged(TForm1&) {}
+    // The device thread's controller, for pages that run device operations; none while
+    // the window works without a device session.
+    virtual DeviceController* controller() { return nullptr; }
     // The caption pass ended: lay the pages out for the family and rebuild the
     // output editors in the new texts.
     virtual void captionsApplied(TForm1&) {}

@@ -166,7 +166,10 @@ void TForm1::connectControls() {
     connect(port.cbListComPorts->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { portChosen(port.cbListComPorts->currentText()); });
     connect(port.edModbusAddr, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (auto address = app::parseAddressText(text.toStdString())) deviceAddress_ = *address;
+        if (auto address = app::parseAddressText(text.toStdString())) {
+            deviceAddress_ = *address;
+            hooks_->addressChanged(*this);
+        }
     });
     connect(port.cbBaudRate, &QComboBox::activated, this,
             [this] { hooks_->lineSettingsChanged(*this); });

@@ -106,6 +106,9 @@ class TForm1 : public QMainWindow {
     void setIoTestRunning(bool running) { ioTestRunning_ = running; }
 
     void setDecoderWindow(TForm2* decoder) { decoder_ = decoder; }
+    DeviceHooks& hooks() { return *hooks_; }
+    // The device thread's controller, or none when the window runs without a device.
+    DeviceController* device() { return hooks_->controller(); }
     // A run that only takes pictures leaves the settings file as it found it.
     void setWritesSettingsAtExit(bool writes) { writesSettings_ = writes; }
 
