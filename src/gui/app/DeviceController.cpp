@@ -89,6 +89,8 @@ DeviceController::~DeviceController() {
 
 void DeviceController::start() { thread_.start(); }
 
+app::Log& DeviceController::log() { return *events_; }
+
 void DeviceController::post(std::function<void(session::DeviceSession&)> job) {
     thread_.post([this, job = std::move(job)] { job(*session_); });
 }

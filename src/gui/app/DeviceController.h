@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/app/Log.h"
 #include "core/link/DeviceThread.h"
 #include "core/link/LinkState.h"
 #include "core/session/DeviceSession.h"
@@ -34,6 +35,10 @@ public:
 
     // Runs `job` on the device thread with the session; never blocks the caller.
     void post(std::function<void(session::DeviceSession&)> job);
+    // The log of device work: its lines reach the window's log panel after those the
+    // session wrote before them, cut to 127 characters like every device line.
+    app::Log& log();
+
     // Like post, then hands `result` back to the window's thread.
     template <typename R>
     void postWithResult(std::function<R(session::DeviceSession&)> job, std::function<void(R)> done) {
@@ -42,6 +47,19 @@ public:
             R r = job(s);
             if (self) QMetaObject::invokeMethod(self, [done, r = std::move(r)] { done(r); }, Qt::QueuedConnection);
         });
+    }
+
+    // An operation of a page: `job` runs on the device thread with the session and log(),
+    // `done` gets its result on the window's thread while `receiver` still exists.
+    template <typename R>
+    void runOperation(QObject* receiver, std::function<R(session::DeviceSession&, app::Log&)> job,
+                      std::function<void(R)> done) {
+        QPointer<QObject> alive(receiver);
+        app::Log* sink = &log();
+        postWithResult<R>([job = std::move(job), sink](session::DeviceSession& s) { return job(s, *sink); },
+                          [alive, done = std::move(done)](R r) {
+                              if (alive) done(std::move(r));
+                          });
     }
 
     // ---- The window's requests ----

@@ -18,7 +18,9 @@
 #include "gui/app/ControlApplier.h"
 #include "gui/app/TForm1.h"
 #include "gui/cards/CardsPage.h"
+#include "gui/config/SettingsController.h"
 #include "gui/config/SettingsPage.h"
+#include "gui/services/ProtectionController.h"
 #include "gui/widgets/Panel.h"
 
 namespace zr::gui {
@@ -119,6 +121,9 @@ void SessionHooks::connectReports(TForm1& form) {
     connect(c, &DeviceController::deviceConnected, f, [this, f](const session::ConnectedDevice& d) {
         ControlApplier(f).apply(session::connectedLayout(d));
         offerOutputModes(*f, d.features.outputMode12, d.features.outputMode13);
+        f->protectionController->deviceConnected(d);
+        // The page shows what was read before the family layout looks at it.
+        f->settingsController->deviceConnected(d);
         layOutFamily(*f, d.identity.typeCode);
     });
     connect(c, &DeviceController::deviceLost, f, [this, f] {
@@ -128,9 +133,11 @@ void SessionHooks::connectReports(TForm1& form) {
         f->cardsPage->ui.Family->setRowCount(1);
         f->cardsPage->ui.lbReadingCard->clear();
         f->cardsPage->ui.lbTimeCreateListCards->clear();
+        f->settingsController->deviceLost();
     });
     connect(c, &DeviceController::offlineFamily, f, [this, f](int type) {
         ControlApplier(f).apply(session::offlineLayout(type == link::kTypeDoze));
+        f->settingsController->offlineFamily(static_cast<std::uint8_t>(type));
         layOutFamily(*f, static_cast<std::uint8_t>(type));
     });
     connect(c, &DeviceController::newCardsChanged, f,

@@ -23,9 +23,11 @@
 #include "gui/app/LanguageMenu.h"
 #include "gui/app/LogPanel.h"
 #include "gui/cards/CardsPage.h"
+#include "gui/config/SettingsController.h"
 #include "gui/config/SettingsPage.h"
 #include "gui/firmware/FirmwarePage.h"
 #include "gui/scripts/TForm2.h"
+#include "gui/services/ProtectionController.h"
 #include "gui/services/ProtectionPage.h"
 #include "gui/widgets/Panel.h"
 
@@ -103,6 +105,9 @@ void TForm1::FormCreate() {
     s.ImageOldFormat->setToolTip(chosen(app::kOldFormatHint));
     s.cbOldVRFC->setToolTip(chosen(app::kOldFormatHint));
 
+    protectionController = new ProtectionController(*this);
+    settingsController = new SettingsController(*this, *protectionController);
+
     languageMenu = new LanguageMenu(menuBar(), settingsFile(), this);
     connect(languageMenu, &LanguageMenu::restartStarted, this, &QWidget::close);
     runCaptionPass();
@@ -117,6 +122,7 @@ void TForm1::runCaptionPass() {
     gui::runCaptionPass(this, valueTables_, state);
     cardsPage->fitColumnsToTitles();
     setWindowTitle(QString::fromStdString(app::versionCaption()));
+    settingsController->captionsApplied();
     hooks_->captionsApplied(*this);
 }
 

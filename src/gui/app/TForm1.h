@@ -29,7 +29,9 @@ class FirmwarePage;
 class LanguageMenu;
 class LogPanel;
 class Panel;
+class ProtectionController;
 class ProtectionPage;
+class SettingsController;
 class SettingsPage;
 class TForm2;
 
@@ -77,6 +79,9 @@ class TForm1 : public QMainWindow {
     ProtectionPage* protectionPage;
     LogPanel* mLog;
     LanguageMenu* languageMenu;
+    // The settings and Protection pages at work.
+    SettingsController* settingsController;
+    ProtectionController* protectionController;
     QTimer* Timer1;  // link restart, 500 ms after the last reason for one
     QTimer* Timer2;  // identification attempt or new-card poll, every 200 ms
     QTimer* Timer3;  // search for a device stuck in its loader, every 50 ms

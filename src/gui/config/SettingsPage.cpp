@@ -10,6 +10,7 @@
 #include <QTimeEdit>
 
 #include "core/app/ValueTables.h"
+#include "core/config/ConfigLists.h"
 #include "gui/app/DesignedCaptions.h"
 #include "gui/widgets/AddressValidator.h"
 #include "gui/widgets/Indicator.h"
@@ -295,10 +296,9 @@ QVBoxLayout* SettingsPage::buildFuelColumn() {
     ui.gbSetTime = named<QGroupBox>("gbSetTime");
     ui.pTime = named<Panel>("pTime");
     ui.cbTimeZone = named<QComboBox>("cbTimeZone");
-    for (int offset = -12; offset <= 12; ++offset)
-        ui.cbTimeZone->addItem(
-            QString("GMT%1 %2").arg(offset < 0 ? '-' : '+').arg(std::abs(offset)));
-    ui.cbTimeZone->setCurrentIndex(12);
+    for (int entry = 0; entry < config::kTimeZoneCount; ++entry)
+        ui.cbTimeZone->addItem(QString::fromStdString(config::timeZoneItem(entry)));
+    ui.cbTimeZone->setCurrentIndex(config::kTimeZoneEntryOfGmt);
     ui.btSetTime = named<QPushButton>("btSetTime");
     ui.cbSetSave = named<QCheckBox>("cbSetSave");
     auto* clock = compact(new QGridLayout(ui.gbSetTime));

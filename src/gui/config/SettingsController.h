@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <optional>
+
+#include "core/config/ConfigWriter.h"
+#include "core/config/DeviceConfig.h"
+
+namespace zr::session {
+struct ConnectedDevice;
+}
+
+namespace zr::gui {
+
+class FieldEditors;
+class OutputEditors;
+class ProtectionController;
+class TForm1;
+struct SettingsPageUi;
+
+// The settings page at work: it shows the configuration read at connection, keeps the
+// block last read or written (the image), runs the page's editors, and saves the page,
+// sets the device clock and hands the identifier string on, each as a job of the device
+// thread whose result is applied here.
+class SettingsController : public QObject {
+    Q_OBJECT
+  public:
+    SettingsController(TForm1& form, ProtectionController& protection);
+
+    // The connection sequence read the device: fill the page from what it read.
+    void deviceConnected(const session::ConnectedDevice& device);
+    // The device is gone: what was read from it no longer counts.
+    void deviceLost();
+    // No device answers: the page serves the family the radio buttons chose.
+    void offlineFamily(std::uint8_t typeCode);
+    // The caption pass put new texts on the page: the output editors follow.
+    void captionsApplied();
+
+    OutputEditors& outputs() { return *outputs_; }
+
+  private:
+    config::DeviceConfig blockFromPage() const;
+    std::optional<std::string> userStringToSave() const;
+    void saveClick();
+    void setTimeClick();
+    void saved(const config::DeviceConfig& block, const config::SaveConfigResult& result);
+    void pushPollOptions();
+
+    TForm1& form_;
+    const SettingsPageUi& ui_;
+    ProtectionController& protection_;
+    OutputEditors* outputs_;
+    FieldEditors* fields_;
+
+    // The device now connected, or the offline family.
+    std::uint8_t typeCode_ = 0;
+    bool wiegandInterface_ = false;
+    bool hasUserString_ = false;
+    // The identifier in the field came from this device: only then does a save write it
+    // back, or it would replace the device's text with whatever the field holds.
+    bool userStringRead_ = false;
+    std::optional<config::DeviceConfig> image_;
+};
+
+}  // namespace zr::gui
