@@ -14,39 +14,18 @@
 #include <memory>
 
 #include "GuiFixture.h"
+#include "SimulatedDevice.h"
 #include "core/app/Language.h"
-#include "gui/app/SessionHooks.h"
 #include "gui/cards/CardsPage.h"
 #include "gui/config/SettingsPage.h"
 #include "gui/widgets/Panel.h"
-#include "sim/Behaviours.h"
 #include "sim/DeviceStatus.h"
-#include "sim/PtyEndpoint.h"
-#include "sim/SimOptions.h"
-#include "sim/VirtualDevice.h"
 
 using namespace zr;
 
 namespace {
 
-// A simulated device at 115200 bit/s, offered to the window as an extra port.
-struct SimulatedDevice {
-    explicit SimulatedDevice(std::uint8_t type, std::uint8_t caps = 0x01) : device(spec(type, caps)) {
-        sim::installBehaviours(device, platform::Clock::system());
-        endpoint = std::make_unique<sim::PtyEndpoint>(device, sim::PtyEndpoint::Options{});
-        qputenv("ZRCONF_EXTRA_PORTS", QByteArray::fromStdString(endpoint->path()));
-    }
-    static sim::DeviceSpec spec(std::uint8_t type, std::uint8_t caps) {
-        sim::DeviceSpec s;
-        s.typeCode = type;
-        s.caps = caps;
-        s.version = sim::defaultVersion(type);
-        s.line = {115200, platform::FrameFormat::N1};
-        return s;
-    }
-    sim::VirtualDevice device;
-    std::unique_ptr<sim::PtyEndpoint> endpoint;
-};
+using test::SimulatedDevice;
 
 bool shown(QWidget* w) { return !w->isHidden(); }
 
@@ -61,12 +40,7 @@ class DeviceWindowTest : public QObject {
 
     std::unique_ptr<test::GuiHome> home_;
 
-    std::unique_ptr<gui::TForm1> openWindow() {
-        home_->writeSettings("[COMMON]\r\nLanguage=English\r\n[COMUNICATION]\r\nBaudIndex=4\r\n");
-        auto form = std::make_unique<gui::TForm1>(app::StartOptions{}, std::make_unique<gui::SessionHooks>());
-        form->show();
-        return form;
-    }
+    std::unique_ptr<gui::TForm1> openWindow() { return test::openDeviceWindow(*home_, app::Language::English); }
 
   private slots:
     void init() {
