@@ -37,6 +37,9 @@ void layOut(zr::gui::TForm1& form, Family family) {
     const bool fuel = family == Family::Fuel;
     show(!fuel, s.gbVEDA);
     show(family == Family::Reader, s.gbOK1, s.gbOK2, s.cbLegacy);
+    // The output editors show the value fields only for modes that use them.
+    show(family == Family::Reader, s.lbValue_1_OK1, s.teValue_1_OK1, s.lbValue_2_OK1,
+         s.teValue_2_OK1, s.lbValue_1_OK2, s.teValue_1_OK2, s.lbValue_2_OK2, s.teValue_2_OK2);
     show(fuel, s.gbVRFC, s.LabDamp, s.cbDamp, s.gbUSS, s.agbShift, s.gbSetTime, s.btClearLog,
          s.cbOldVRFC, s.ImageOldFormat, s.cbInverse, s.ImageInfo, s.Label31, s.teUserString);
     show(family != Family::TagWrite, s.gbWiegand, s.cbI_Class);

@@ -168,6 +168,8 @@ QGroupBox* SettingsPage::buildOutputGroup(int output) {
     addRow(grid, 2, label1, value1);
     addRow(grid, 3, label2, value2);
     grid->setColumnStretch(1, 1);
+    // The value labels change with the mode: keep them clear of their fields.
+    grid->setHorizontalSpacing(8);
     if (first) {
         ui.gbOK1 = group, ui.Label25 = label, ui.cbModeOK1 = mode, ui.cbOK1 = invert;
         ui.lbValue_1_OK1 = label1, ui.teValue_1_OK1 = value1;
@@ -204,6 +206,8 @@ QGroupBox* SettingsPage::buildFuelGroup() {
     ui.edLevel_beg = numberField("edLevel_beg", "0", 3);
     ui.Label22 = named<QLabel>("Label22");
     ui.edCoeff_I_L = numberField("edCoeff_I_L", "1.0", 9);
+    // The factor is shown with five decimals: room for all nine characters.
+    ui.edCoeff_I_L->setFixedWidth(84);
     ui.lbLitrsKlapan = named<QLabel>("lbLitrsKlapan");
     ui.edLitrsKlapan = numberField("edLitrsKlapan", "1.0", 6);
 
