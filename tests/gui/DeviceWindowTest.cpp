@@ -3,9 +3,9 @@
 // device that comes back is identified again, and no device leaves the offline family.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,10 +27,13 @@ namespace {
 
 using test::SimulatedDevice;
 
-bool shown(QWidget* w) { return !w->isHidden(); }
+bool shown(QWidget* w) {
+    return !w->isHidden();
+}
 
 bool tabShown(gui::TForm1& form, const char* page) {
-    return form.pcCardControl->isTabVisible(form.pcCardControl->indexOf(form.findChild<QWidget*>(page)));
+    return form.pcCardControl->isTabVisible(
+        form.pcCardControl->indexOf(form.findChild<QWidget*>(page)));
 }
 
 }  // namespace
@@ -40,7 +43,9 @@ class DeviceWindowTest : public QObject {
 
     std::unique_ptr<test::GuiHome> home_;
 
-    std::unique_ptr<gui::TForm1> openWindow() { return test::openDeviceWindow(*home_, app::Language::English); }
+    std::unique_ptr<gui::TForm1> openWindow() {
+        return test::openDeviceWindow(*home_, app::Language::English);
+    }
 
   private slots:
     void init() {
@@ -55,7 +60,8 @@ class DeviceWindowTest : public QObject {
     void cardReaderLayout() {
         SimulatedDevice sim(63, 0x03);
         auto form = openWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(form->bar.pDevice_Type->text(), QString("ZR-CardReader Raze (EM+NFC)"), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->bar.pDevice_Type->text(),
+                                  QString("ZR-CardReader Raze (EM+NFC)"), 8000);
         QCOMPARE(form->bar.Panel1->text(), QString("123456"));
         QCOMPARE(form->bar.Panel2->text(), QString("ZOVA-2.18"));
         const auto& s = form->settingsPage->ui;
@@ -86,7 +92,8 @@ class DeviceWindowTest : public QObject {
     void tagReaderLayout() {
         SimulatedDevice sim(71);
         auto form = openWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(form->bar.pDevice_Type->text(), QString("RE-Zezoro-D magnetic tag reader"), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->bar.pDevice_Type->text(),
+                                  QString("RE-Zezoro-D magnetic tag reader"), 8000);
         const auto& s = form->settingsPage->ui;
         QVERIFY(shown(s.gbVEDA));
         QVERIFY(!shown(s.gbOK1) && !shown(s.gbOK2) && !shown(s.gbTypeCard));
@@ -98,7 +105,8 @@ class DeviceWindowTest : public QObject {
     void newCardsAppearInTheList() {
         SimulatedDevice sim(52);
         auto form = openWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(!form->bar.Panel2->text().isEmpty() && form->bar.Panel2->text() != "-----", 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !form->bar.Panel2->text().isEmpty() && form->bar.Panel2->text() != "-----", 8000);
         sim::presentCard(sim.device, 6011168, 1);
         QListWidget* list = form->cardsPage->ui.lbReadingCard;
         QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, 3000);
@@ -121,12 +129,12 @@ class DeviceWindowTest : public QObject {
         SimulatedDevice sim(52);
         sim.device.faults().silent = true;
         auto form = openWindow();
-        QTRY_COMPARE_WITH_TIMEOUT(form->bar.pDevice_Type->text(), QString("Modbus commands for ZR-CardReader Raze"),
-                                  8000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->bar.pDevice_Type->text(),
+                                  QString("Modbus commands for ZR-CardReader Raze"), 8000);
         QVERIFY(!tabShown(*form, "TabSheet1"));
         form->bar.rbVRFC->click();
-        QTRY_COMPARE_WITH_TIMEOUT(form->bar.pDevice_Type->text(), QString("Modbus commands for VURE Raze controller"),
-                                  3000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->bar.pDevice_Type->text(),
+                                  QString("Modbus commands for VURE Raze controller"), 3000);
         QVERIFY(tabShown(*form, "TabSheet1"));
         QVERIFY(!form->findChild<QPushButton*>("btEraseParole")->isEnabled());
         QVERIFY(!form->findChild<QPushButton*>("btSetParole")->isEnabled());

@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "SimulatedDevice.h"
+#include "UserInput.h"
 #include "core/config/DeviceClock.h"
 #include "core/link/ModbusFrame.h"
 #include "core/services/PasswordFiles.h"
@@ -33,31 +34,15 @@
 #include "sim/ResponseKey.h"
 
 using namespace zr;
+using test::choose;
+using test::chooseMode;
+using test::leave;
+using test::shown;
 using test::SimulatedDevice;
 
 namespace {
 
 constexpr std::uint32_t kSerial = 123456;  // every simulated device's
-
-void chooseMode(QComboBox* list, int mode) {
-    const int index = list->findData(mode);
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-}
-
-void choose(QComboBox* list, int index) {
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-}
-
-void leave(QWidget* field) {
-    QFocusEvent out(QEvent::FocusOut);
-    QApplication::sendEvent(field, &out);
-}
-
-bool shown(const QWidget* w) {
-    return !w->isHidden();
-}
 
 std::filesystem::path recordFile(gui::TForm1& form) {
     return services::recordFilePath(form.passwordFolder().toStdString(), kSerial);

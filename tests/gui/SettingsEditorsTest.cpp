@@ -15,6 +15,7 @@
 #include <QTimeEdit>
 
 #include "GuiFixture.h"
+#include "UserInput.h"
 #include "core/app/Language.h"
 #include "core/services/PasswordRules.h"
 #include "gui/app/LogPanel.h"
@@ -25,6 +26,10 @@
 #include "gui/services/ProtectionPage.h"
 
 using namespace zr;
+using test::choose;
+using test::chooseMode;
+using test::leave;
+using test::shown;
 
 namespace {
 
@@ -32,27 +37,6 @@ struct Box {
     QString caption;
     QString text;
 };
-
-// The user picks a mode in an output's list.
-void chooseMode(QComboBox* list, int mode) {
-    const int index = list->findData(mode);
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-}
-
-void choose(QComboBox* list, int index) {
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-}
-
-void leave(QWidget* field) {
-    QFocusEvent out(QEvent::FocusOut);
-    QApplication::sendEvent(field, &out);
-}
-
-bool shown(const QWidget* w) {
-    return !w->isHidden();
-}
 
 }  // namespace
 

@@ -62,7 +62,6 @@ SettingsController::SettingsController(TForm1& form, ProtectionController& prote
     auto* identifier = new UserStringButtons(form, protection, this);
     connect(identifier, &UserStringButtons::readFromDevice, this,
             [this] { userStringRead_ = hasUserString_; });
-    outputs_->rebuildBoth();
 }
 
 void SettingsController::deviceConnected(const session::ConnectedDevice& d) {
