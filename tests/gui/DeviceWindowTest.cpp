@@ -143,6 +143,14 @@ class DeviceWindowTest : public QObject {
         QTRY_VERIFY(!shown(form->bar.rbVEDA));
     }
 
+    void deviceLogLinesAreCutTo127Characters() {
+        QCOMPARE(gui::cutLogLine(QString(200, 'x')), QString(127, 'x'));
+        QCOMPARE(gui::cutLogLine(QString(12, 'y')), QString(12, 'y'));
+        // A character outside the basic plane is never split in two.
+        const QString wide = QString(126, 'z') + QString::fromUcs4(U"\U0001F600") + "tail";
+        QCOMPARE(gui::cutLogLine(wide), QString(126, 'z'));
+    }
+
     void noDeviceGivesTheOfflineFamilies() {
         SimulatedDevice sim(52);
         sim.device.faults().silent = true;
