@@ -44,11 +44,11 @@ Stalls measure(QApplication& app, std::uint8_t type, bool silent, int baudIndex,
         std::ofstream ini((home.path() + "/CR.ini").toStdString());
         ini << "[COMUNICATION]\r\nBaudIndex=" << baudIndex << "\r\n";
     }
-    sim::DeviceSpec spec;
-    spec.typeCode = type;
-    spec.version = sim::defaultVersion(type);
-    spec.line = {platform::speedFromIndex(baudIndex), platform::FrameFormat::N1};
-    sim::VirtualDevice device(spec);
+    sim::DeviceSetup setup;
+    setup.typeCode = type;
+    setup.version = sim::defaultVersion(type);
+    setup.line = {platform::speedFromIndex(baudIndex), platform::FrameFormat::N1};
+    sim::VirtualDevice device(setup);
     sim::installBehaviours(device, platform::Clock::system());
     device.faults().silent = silent;
     sim::PtyEndpoint endpoint(device, {});

@@ -31,13 +31,13 @@ namespace {
 
 // A simulated device at 115200 bit/s, offered to the window as an extra port.
 struct SimulatedDevice {
-    explicit SimulatedDevice(std::uint8_t type, std::uint8_t caps = 0x01) : device(spec(type, caps)) {
+    explicit SimulatedDevice(std::uint8_t type, std::uint8_t caps = 0x01) : device(setup(type, caps)) {
         sim::installBehaviours(device, platform::Clock::system());
         endpoint = std::make_unique<sim::PtyEndpoint>(device, sim::PtyEndpoint::Options{});
         qputenv("ZRCONF_EXTRA_PORTS", QByteArray::fromStdString(endpoint->path()));
     }
-    static sim::DeviceSpec spec(std::uint8_t type, std::uint8_t caps) {
-        sim::DeviceSpec s;
+    static sim::DeviceSetup setup(std::uint8_t type, std::uint8_t caps) {
+        sim::DeviceSetup s;
         s.typeCode = type;
         s.caps = caps;
         s.version = sim::defaultVersion(type);
