@@ -1,6 +1,7 @@
 // The main window with the device session behind it and a simulated device on a pty:
 // identification lays the window out for the family, a pulled cable is noticed and a
 // device that comes back is identified again, and no device leaves the offline family.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -103,6 +104,9 @@ class DeviceWindowTest : public QObject {
         QVERIFY(tabShown(*form, "TabSheet1"));  // DOZE-1.31 has protection
         QVERIFY(shown(s.teUserString));
         QVERIFY(form->bar.rbVRFC->isChecked());
+        QCOMPARE(form->menu.OpenCardList1->text(), QString("Open CardListVURE.csv"));
+        QVERIFY(form->menu.miLog->isVisible());
+        QCOMPARE(form->menu.miLog->text(), QString("Save log to file"));
         // The poll shows the device clock and the pulse counter.
         sim::setPulseCounter(sim.device, 321);
         QTRY_COMPARE_WITH_TIMEOUT(s.Panel3->text(), QString("321"), 3000);
