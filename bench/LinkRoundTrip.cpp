@@ -48,27 +48,27 @@ struct Figures {
 };
 
 Figures measure(int baud, int count, bool wireTime) {
-    sim::DeviceSpec spec;
-    spec.line = {baud, platform::FrameFormat::N1};
-    sim::VirtualDevice device(spec);
+    sim::DeviceSetup setup;
+    setup.line = {baud, platform::FrameFormat::N1};
+    sim::VirtualDevice device(setup);
     sim::PtyEndpoint endpoint(device, {.linkPath = "", .wireTime = wireTime});
     platform::SerialPort port;
     Figures f;
     f.baud = baud;
     f.count = count;
-    if (port.open(endpoint.path(), spec.line) != platform::OpenError::None) {
+    if (port.open(endpoint.path(), setup.line) != platform::OpenError::None) {
         f.failures = count;
         return f;
     }
     link::ModbusLink modbus(port);
-    modbus.setAddress(spec.address);
+    modbus.setAddress(setup.address);
     const auto timeout = link::readTimeout(platform::speedIndexOf(baud).value_or(1));
     std::uint16_t value = 0;
     for (int i = 0; i < kWarmUp; ++i) modbus.readOne(kRegister, timeout, value);
 
     const std::size_t bytes =
-        link::buildReadRequest(spec.address, kRegister, 1).size() + link::readAnswerLength(1);
-    if (wireTime) f.floor = static_cast<double>(bytes * spec.line.bitsPerCharacter()) / baud;
+        link::buildReadRequest(setup.address, kRegister, 1).size() + link::readAnswerLength(1);
+    if (wireTime) f.floor = static_cast<double>(bytes * setup.line.bitsPerCharacter()) / baud;
 
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(count));
@@ -94,14 +94,14 @@ Figures measure(int baud, int count, bool wireTime) {
 // answer, which the link takes as soon as it is in instead of waiting for the 7 bytes
 // a one-register answer has.
 double refusalMean(int count) {
-    sim::DeviceSpec spec;
-    spec.line = {115200, platform::FrameFormat::N1};
-    sim::VirtualDevice device(spec);
+    sim::DeviceSetup setup;
+    setup.line = {115200, platform::FrameFormat::N1};
+    sim::VirtualDevice device(setup);
     sim::PtyEndpoint endpoint(device, {.linkPath = "", .wireTime = false});
     platform::SerialPort port;
-    if (port.open(endpoint.path(), spec.line) != platform::OpenError::None) return -1;
+    if (port.open(endpoint.path(), setup.line) != platform::OpenError::None) return -1;
     link::ModbusLink modbus(port);
-    modbus.setAddress(spec.address);
+    modbus.setAddress(setup.address);
     std::uint16_t value = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) modbus.readOne(0x0100, link::readTimeout(4), value);

@@ -9,11 +9,11 @@
 namespace zr::sim {
 
 void installBehaviours(VirtualDevice& device, platform::Clock& clock) {
-    const DeviceSpec spec = device.spec();
-    const bool fuel = link::familyOf(spec.typeCode) == link::Family::FuelController;
+    const DeviceSetup setup = device.setup();
+    const bool fuel = link::familyOf(setup.typeCode) == link::Family::FuelController;
     // Protection first: its guards must refuse a write before another behaviour acts on it.
-    if (fuel) installProtectionBehaviour(device, spec);
-    installConfigBehaviour(device, spec);
+    if (fuel) installProtectionBehaviour(device, setup);
+    installConfigBehaviour(device, setup);
     if (fuel) installDeviceClock(device, clock);
 }
 

@@ -9,17 +9,17 @@ namespace zr::sim {
 namespace {
 
 // A block as a device leaves the factory, at the line settings it was given.
-config::DeviceConfig factoryBlock(const DeviceSpec& spec, config::BlockLayout layout) {
+config::DeviceConfig factoryBlock(const DeviceSetup& setup, config::BlockLayout layout) {
     config::DeviceConfig block = layout == config::BlockLayout::Fuel
                                      ? config::DeviceConfig{config::FuelConfig{}}
                                      : config::DeviceConfig{config::ReaderConfig{}};
     config::portOf(block) = {
-        spec.address, static_cast<std::uint8_t>(platform::speedIndexOf(spec.line.baud).value_or(1)),
-        static_cast<std::uint8_t>(spec.line.format)};
+        setup.address, static_cast<std::uint8_t>(platform::speedIndexOf(setup.line.baud).value_or(1)),
+        static_cast<std::uint8_t>(setup.line.format)};
     std::visit(
         [&](auto& c) {
-            c.cards.emMarine = (spec.caps & link::kCapEmMarine) != 0;
-            c.cards.nfc = (spec.caps & link::kCapNfc) != 0;
+            c.cards.emMarine = (setup.caps & link::kCapEmMarine) != 0;
+            c.cards.nfc = (setup.caps & link::kCapNfc) != 0;
         },
         block);
     return block;
@@ -35,14 +35,14 @@ std::optional<config::InterfaceWord> storedPort(const RegisterMemory& memory,
 
 }  // namespace
 
-void installConfigBehaviour(VirtualDevice& device, const DeviceSpec& spec) {
-    const config::BlockLayout layout = config::blockLayoutOf(spec.typeCode);
-    const std::size_t length = config::blockLength(spec.typeCode);
+void installConfigBehaviour(VirtualDevice& device, const DeviceSetup& setup) {
+    const config::BlockLayout layout = config::blockLayoutOf(setup.typeCode);
+    const std::size_t length = config::blockLength(setup.typeCode);
     if (layout == config::BlockLayout::None) return;
     const auto registers = static_cast<std::uint16_t>(length / 2);
 
     device.withMemory([&](RegisterMemory& m) {
-        m.setBytes(config::kRegConfig, config::encodeConfig(factoryBlock(spec, layout)));
+        m.setBytes(config::kRegConfig, config::encodeConfig(factoryBlock(setup, layout)));
     });
 
     device.onWrite(

@@ -106,9 +106,9 @@ void guard(VirtualDevice& device, const std::shared_ptr<ProtectionState>& state,
 
 }  // namespace
 
-void installProtectionBehaviour(VirtualDevice& device, const DeviceSpec& spec) {
+void installProtectionBehaviour(VirtualDevice& device, const DeviceSetup& setup) {
     auto state = std::make_shared<ProtectionState>();
-    if (spec.protectionLevel != 0) state->protect(spec.protectionLevel, spec.password);
+    if (setup.protectionLevel != 0) state->protect(setup.protectionLevel, setup.password);
     device.withMemory([&](RegisterMemory& m) {
         m.hold(kRegProtectionLevel, kCommandRegisters);
         showState(m, *state);

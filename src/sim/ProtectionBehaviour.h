@@ -3,7 +3,7 @@
 namespace zr::sim {
 
 class VirtualDevice;
-struct DeviceSpec;
+struct DeviceSetup;
 
 // The fuel controller's protection: a level (0 none, 1 settings, 2 settings and card
 // list) and an 8-character password. The commands, each selected by its start register:
@@ -16,6 +16,6 @@ struct DeviceSpec;
 //   005A write 1: restore protection
 // A wrong password or key, and a protected write while locked, is refused with an
 // exception answer. Passwords are never kept in readable registers.
-void installProtectionBehaviour(VirtualDevice& device, const DeviceSpec& spec);
+void installProtectionBehaviour(VirtualDevice& device, const DeviceSetup& setup);
 
 }  // namespace zr::sim

@@ -10,7 +10,7 @@
 namespace zr::sim {
 
 struct SimOptions {
-    DeviceSpec device;
+    DeviceSetup device;
     PtyEndpoint::Options endpoint;
     bool silent = false;
     std::string requestKey;  // --response-key: print its response key and end

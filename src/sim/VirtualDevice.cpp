@@ -19,13 +19,13 @@ bool overlaps(std::uint16_t aFirst, std::uint16_t aCount, std::uint16_t bFirst, 
 }
 }  // namespace
 
-VirtualDevice::VirtualDevice(const DeviceSpec& spec) : spec_(spec) {
-    holdDeviceRegisters(memory_, spec.typeCode);
-    memory_.setDword(link::kRegSerial, spec.serial);
+VirtualDevice::VirtualDevice(const DeviceSetup& setup) : setup_(setup) {
+    holdDeviceRegisters(memory_, setup.typeCode);
+    memory_.setDword(link::kRegSerial, setup.serial);
     // Low byte the type, high byte the capabilities; high byte travels first.
-    memory_.setWord(link::kRegTypeCaps, static_cast<std::uint16_t>((spec.caps << 8) | spec.typeCode));
+    memory_.setWord(link::kRegTypeCaps, static_cast<std::uint16_t>((setup.caps << 8) | setup.typeCode));
     std::vector<std::uint8_t> version(10, 0);
-    const std::string raw = platform::utf8ToCp1251(spec.version);
+    const std::string raw = platform::utf8ToCp1251(setup.version);
     for (std::size_t i = 0; i < raw.size() && i < version.size(); ++i)
         version[i] = static_cast<std::uint8_t>(raw[i]);
     memory_.setBytes(link::kRegVersion, version);
@@ -56,29 +56,29 @@ void VirtualDevice::powerCycle() {
     for (auto& hook : powerCycleHooks_) hook(memory_);
 }
 
-DeviceSpec VirtualDevice::spec() const {
+DeviceSetup VirtualDevice::setup() const {
     std::lock_guard lock(mutex_);
-    return spec_;
+    return setup_;
 }
 
 std::uint8_t VirtualDevice::address() const {
     std::lock_guard lock(mutex_);
-    return spec_.address;
+    return setup_.address;
 }
 
 void VirtualDevice::setAddress(std::uint8_t address) {
     std::lock_guard lock(mutex_);
-    spec_.address = address;
+    setup_.address = address;
 }
 
 platform::LineSettings VirtualDevice::lineSettings() const {
     std::lock_guard lock(mutex_);
-    return spec_.line;
+    return setup_.line;
 }
 
 void VirtualDevice::setLineSettings(const platform::LineSettings& line) {
     std::lock_guard lock(mutex_);
-    spec_.line = line;
+    setup_.line = line;
 }
 
 std::vector<std::uint8_t> VirtualDevice::requestAddresses() const {
@@ -101,7 +101,7 @@ std::optional<link::Bytes> VirtualDevice::handleFrame(std::span<const std::uint8
             if (request && loader_) answer = loader_(*request);
         } else if (const auto request = link::parseRequest(frame)) {
             if (requestAddresses_.size() < 100000) requestAddresses_.push_back(request->address);
-            if (request->address == spec_.address) answer = answerModbus(*request);
+            if (request->address == setup_.address) answer = answerModbus(*request);
         }
     }
     if (!answer) return std::nullopt;
@@ -121,7 +121,7 @@ std::optional<link::Bytes> VirtualDevice::handleFrame(std::span<const std::uint8
 }
 
 std::optional<link::Bytes> VirtualDevice::answerModbus(const link::Request& request) {
-    const std::uint8_t addr = spec_.address;
+    const std::uint8_t addr = setup_.address;
     if (const int code = faults_.exceptionNext.exchange(0); code != 0)
         return link::buildExceptionAnswer(addr, request.function, static_cast<std::uint8_t>(code));
 

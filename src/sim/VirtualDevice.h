@@ -16,7 +16,7 @@
 
 namespace zr::sim {
 
-struct DeviceSpec {
+struct DeviceSetup {
     std::uint8_t typeCode = 52;
     std::uint8_t caps = 0x01;
     std::uint32_t serial = 123456;
@@ -33,7 +33,7 @@ struct DeviceSpec {
 // test thread at once.
 class VirtualDevice {
 public:
-    explicit VirtualDevice(const DeviceSpec& spec);
+    explicit VirtualDevice(const DeviceSetup& setup);
 
     // Behaviour behind a range of registers. A write hook runs after the bytes are stored
     // and may refuse with an exception code, which puts the old bytes back. A read hook
@@ -62,9 +62,9 @@ public:
     void setAddress(std::uint8_t address);
     platform::LineSettings lineSettings() const;
     void setLineSettings(const platform::LineSettings& line);
-    std::uint8_t typeCode() const { return spec_.typeCode; }
+    std::uint8_t typeCode() const { return setup_.typeCode; }
     // What the device is now: its type, version, address, line settings, protection.
-    DeviceSpec spec() const;
+    DeviceSetup setup() const;
 
     // Direct access for tests and behaviours, under the device lock.
     template <typename F>
@@ -93,7 +93,7 @@ private:
 
     // Recursive: behaviours run with the device locked and may change its address.
     mutable std::recursive_mutex mutex_;
-    DeviceSpec spec_;
+    DeviceSetup setup_;
     RegisterMemory memory_;
     std::vector<Hook> hooks_;
     LoaderHandler loader_;

@@ -42,15 +42,15 @@ bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-sim::DeviceSpec protectedFuel(std::uint16_t level) {
-    auto spec = test::specFor(53);
-    spec.protectionLevel = level;
-    spec.password = level ? kPassword : "";
-    return spec;
+sim::DeviceSetup protectedFuel(std::uint16_t level) {
+    auto setup = test::setupFor(53);
+    setup.protectionLevel = level;
+    setup.password = level ? kPassword : "";
+    return setup;
 }
 
 TEST(ConfigCli, ReadPrintsEveryFieldOfTheFamilyAndTheRawBlock) {
-    SimRig fuel(test::specFor(53), {.openPort = false});
+    SimRig fuel(test::setupFor(53), {.openPort = false});
     const auto f = zrctl(fuel, {"config", "read"});
     ASSERT_EQ(f.exitCode, 0) << f.err;
     for (const char* line : {"DevMode=0\n", "ModBusAddrCR=F0\n", "ModBusSpeed=1\n",
@@ -60,7 +60,7 @@ TEST(ConfigCli, ReadPrintsEveryFieldOfTheFamilyAndTheRawBlock) {
     EXPECT_TRUE(has(f.out, "raw=" + hex(deviceBlock(fuel, 28)) + "\n"));
     EXPECT_EQ(std::count(f.out.begin(), f.out.end(), '\n'), 27);
 
-    SimRig reader(test::specFor(72), {.openPort = false});
+    SimRig reader(test::setupFor(72), {.openPort = false});
     const auto r = zrctl(reader, {"config", "read"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* line :
@@ -71,7 +71,7 @@ TEST(ConfigCli, ReadPrintsEveryFieldOfTheFamilyAndTheRawBlock) {
 }
 
 TEST(ConfigCli, WriteChangesFieldsOrTheWholeBlock) {
-    SimRig rig(test::specFor(53), {.openPort = false});
+    SimRig rig(test::setupFor(53), {.openPort = false});
     const auto w = zrctl(rig, {"config", "write", "DevMode=5", "TimeZone=-3", "ShiftBegin=22:00",
                                "ShiftTime=24:00", "Coeff_I_L=2.5"});
     ASSERT_EQ(w.exitCode, 0) << w.err;
@@ -102,7 +102,7 @@ TEST(ConfigCli, WriteChangesFieldsOrTheWholeBlock) {
 }
 
 TEST(ConfigCli, NewAddressIsReportedAndAnswersAtOnce) {
-    SimRig rig(test::specFor(52), {.openPort = false});
+    SimRig rig(test::setupFor(52), {.openPort = false});
     const auto w = zrctl(rig, {"config", "write", "ModBusAddrCR=E5"});
     EXPECT_EQ(w.exitCode, 0) << w.err;
     EXPECT_TRUE(has(w.err, "Device address changed.\nChange the address in configurator."));
@@ -144,7 +144,7 @@ TEST(ConfigCli, ProtectedWriteTakesThePasswordFromEnvironmentStdinOrRecordFile) 
 }
 
 TEST(ProtectCli, SetRequestResetAndRemove) {
-    SimRig rig(test::specFor(64), {.openPort = false});
+    SimRig rig(test::setupFor(64), {.openPort = false});
     test::TempDir folder;
     const auto set = zrctl(rig, {"protect", "set", "2", "-", "--password-folder", folder.path()},
                            {std::string(kPassword) + "\n", {}});
@@ -181,11 +181,11 @@ TEST(ProtectCli, SetRequestResetAndRemove) {
 }
 
 TEST(ProtectCli, RefusesDevicesWithoutProtectionAndBadArguments) {
-    SimRig reader(test::specFor(52), {.openPort = false});
+    SimRig reader(test::setupFor(52), {.openPort = false});
     const auto r = zrctl(reader, {"protect", "level"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(has(r.err, "The device has no protection"));
-    SimRig fuel(test::specFor(53), {.openPort = false});
+    SimRig fuel(test::setupFor(53), {.openPort = false});
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{"protect", "set", "3", kPassword},
           {"protect", "set", "1", "short"},
@@ -197,7 +197,7 @@ TEST(ProtectCli, RefusesDevicesWithoutProtectionAndBadArguments) {
 }
 
 TEST(IdCli, WritesAndReadsSixtyFourCharacters) {
-    SimRig rig(test::specFor(53), {.openPort = false});
+    SimRig rig(test::setupFor(53), {.openPort = false});
     const std::string text(64, 'Z');
     const auto w = zrctl(rig, {"id", "write", text});
     EXPECT_EQ(w.exitCode, 0) << w.err;
@@ -205,14 +205,14 @@ TEST(IdCli, WritesAndReadsSixtyFourCharacters) {
     EXPECT_EQ(zrctl(rig, {"id", "read"}).out, "id=" + text + "\n");
     EXPECT_EQ(zrctl(rig, {"id", "write", text + "Z"}).exitCode, 2);
 
-    SimRig reader(test::specFor(52), {.openPort = false});
+    SimRig reader(test::setupFor(52), {.openPort = false});
     const auto onReader = zrctl(reader, {"id", "write", "x"});
     EXPECT_EQ(onReader.exitCode, 1);
     EXPECT_TRUE(has(onReader.err, "Only fuelling controllers hold an identifier"));
 }
 
 TEST(ClockCli, SetsTheFuelControllerClock) {
-    SimRig rig(test::specFor(64), {.openPort = false});
+    SimRig rig(test::setupFor(64), {.openPort = false});
     const auto r = zrctl(rig, {"clock", "set"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(has(r.err, "Time has been set"));

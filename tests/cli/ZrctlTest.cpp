@@ -27,7 +27,7 @@ TEST(Zrctl, IdentifyPrintsTheTitleOfEveryType) {
         {64, "title=VURE Raze fuelling controller (EM)\n"}, {71, "title=RE-Zezoro-D magnetic tag reader\n"},
     };
     for (const auto& c : cases) {
-        SimRig rig(test::specFor(c.type), {.openPort = false});
+        SimRig rig(test::setupFor(c.type), {.openPort = false});
         const auto r = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"identify"}));
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find(c.title), std::string::npos) << r.out;
@@ -35,10 +35,10 @@ TEST(Zrctl, IdentifyPrintsTheTitleOfEveryType) {
 }
 
 TEST(Zrctl, IdentifyPrintsEveryKeyExactly) {
-    auto spec = test::specFor(52, 0x05);
-    spec.serial = 8500000;
-    spec.version = "VAZA-2.14";
-    SimRig rig(spec, {.openPort = false});
+    auto setup = test::setupFor(52, 0x05);
+    setup.serial = 8500000;
+    setup.version = "VAZA-2.14";
+    SimRig rig(setup, {.openPort = false});
     const auto r = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"identify"}));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -47,7 +47,7 @@ TEST(Zrctl, IdentifyPrintsEveryKeyExactly) {
 }
 
 TEST(Zrctl, IdentifyOnASilentLineFailsWithALogLine) {
-    SimRig rig(test::specFor(52), {.openPort = false});
+    SimRig rig(test::setupFor(52), {.openPort = false});
     rig.device.faults().silent = true;
     const auto r = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"identify"}));
     EXPECT_EQ(r.exitCode, 1);
@@ -56,7 +56,7 @@ TEST(Zrctl, IdentifyOnASilentLineFailsWithALogLine) {
 }
 
 TEST(Zrctl, ReadAndWriteRegisters) {
-    SimRig rig(test::specFor(53), {.openPort = false});
+    SimRig rig(test::setupFor(53), {.openPort = false});
     auto w = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"write", "0032", "0a2501f0"}));
     EXPECT_EQ(w.exitCode, 0) << w.err;
     auto r = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"read", "32", "2"}));
@@ -88,9 +88,9 @@ namespace zr::cli {
 namespace {
 
 TEST(ZrctlSession, WatchPrintsNewCardsOnceAndFuelStatus) {
-    auto spec = test::specFor(53);
-    spec.line.baud = 115200;
-    test::SimRig rig(spec, {.openPort = false});
+    auto setup = test::setupFor(53);
+    setup.line.baud = 115200;
+    test::SimRig rig(setup, {.openPort = false});
     sim::presentCard(rig.device, 6011168, 0);  // lying on the reader from the start
     sim::setPulseCounter(rig.device, 1234);
     const auto r = test::runProgram(ZR_ZRCTL_PATH, {"--port", rig.endpoint->path(), "--baud", "115200", "--lang",
@@ -104,9 +104,9 @@ TEST(ZrctlSession, WatchPrintsNewCardsOnceAndFuelStatus) {
 }
 
 TEST(ZrctlSession, SearchFindsTheDeviceOrFails) {
-    auto spec = test::specFor(52);
-    spec.address = 0xF3;  // at 19200 8-N-1, the first settings the search tries
-    test::SimRig rig(spec, {.openPort = false});
+    auto setup = test::setupFor(52);
+    setup.address = 0xF3;  // at 19200 8-N-1, the first settings the search tries
+    test::SimRig rig(setup, {.openPort = false});
     auto r = test::runProgram(ZR_ZRCTL_PATH, {"--port", rig.endpoint->path(), "--baud", "57600", "--addr", "01",
                                               "search", "--mode", "0"});
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -83,7 +83,7 @@ DeviceConfig editedBlock(const ReadConfigResult& read) {
 TEST_F(ConfigDeviceTest, ReadEditSaveAndReadBackEveryFamily) {
     for (std::uint8_t type : {52, 63, 71, 72, 53, 64}) {
         SCOPED_TRACE(int{type});
-        SimRig rig(test::specFor(type));
+        SimRig rig(test::setupFor(type));
         const bool fuel = type == 53 || type == 64;
         CaptureLog log;
         const auto read = readConfiguration(rig.link, log, {type, 1, true, fuel});
@@ -128,7 +128,7 @@ TEST_F(ConfigDeviceTest, FailedReadsAreReportedAndLeaveNothingToApply) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SimRig rig(test::specFor(53));
+        SimRig rig(test::setupFor(53));
         c.inject(rig.device.faults());
         CaptureLog log;
         const auto read = readConfiguration(rig.link, log, {53, 1, false, true});
@@ -141,7 +141,7 @@ TEST_F(ConfigDeviceTest, FailedReadsAreReportedAndLeaveNothingToApply) {
 }
 
 TEST_F(ConfigDeviceTest, ValuesWithoutAListEntrySurviveASave) {
-    SimRig rig(test::specFor(53));
+    SimRig rig(test::setupFor(53));
     std::vector<std::uint8_t> block = deviceBlock(rig, kFuelBlockBytes);
     block[1] = 0x07;  // fuel order 7
     ASSERT_TRUE(rig.link.writeRegisters(kRegConfig, block, 800ms).ok());
@@ -157,7 +157,7 @@ TEST_F(ConfigDeviceTest, ValuesWithoutAListEntrySurviveASave) {
 }
 
 TEST_F(ConfigDeviceTest, NewAddressTakesEffectAtOnce) {
-    SimRig rig(test::specFor(52));
+    SimRig rig(test::setupFor(52));
     CaptureLog log;
     const auto read = readConfiguration(rig.link, log, {52, 1, false, false});
     ReaderSettingsPage page = *read.readerPage;
@@ -177,7 +177,7 @@ TEST_F(ConfigDeviceTest, NewAddressTakesEffectAtOnce) {
 }
 
 TEST_F(ConfigDeviceTest, NewSpeedTakesEffectAfterAPowerCycle) {
-    SimRig rig(test::specFor(53));
+    SimRig rig(test::setupFor(53));
     CaptureLog log;
     const auto read = readConfiguration(rig.link, log, {53, 1, false, false});
     FuelConfig block = std::get<FuelConfig>(*read.image);
@@ -198,7 +198,7 @@ TEST_F(ConfigDeviceTest, NewSpeedTakesEffectAfterAPowerCycle) {
 }
 
 TEST_F(ConfigDeviceTest, SaveGuardsTheConnectionAndCanSetTheClock) {
-    SimRig rig(test::specFor(64));
+    SimRig rig(test::setupFor(64));
     CaptureLog log;
     const auto read = readConfiguration(rig.link, log, {64, 1, false, false});
     SaveConfigInput in = saveInput(rig, 64, *read.image, read.image);
@@ -218,7 +218,7 @@ TEST_F(ConfigDeviceTest, SaveGuardsTheConnectionAndCanSetTheClock) {
 }
 
 TEST_F(ConfigDeviceTest, ClockWriteSetsTheDeviceClockInUtc) {
-    SimRig rig(test::specFor(53));
+    SimRig rig(test::setupFor(53));
     const auto when = std::chrono::system_clock::from_time_t(1'000'000'000);
     test::FixedWallClock clock(when);
     CaptureLog log;
@@ -232,7 +232,7 @@ TEST_F(ConfigDeviceTest, ClockWriteSetsTheDeviceClockInUtc) {
 }
 
 TEST_F(ConfigDeviceTest, ClockWriteFailures) {
-    SimRig reader(test::specFor(52));  // has no clock: refuses
+    SimRig reader(test::setupFor(52));  // has no clock: refuses
     CaptureLog log;
     EXPECT_FALSE(setDeviceClock(reader.link, platform::Clock::system(), log, {true, 1}));
     EXPECT_EQ(log.lines().back().text, "Set time failed: response error");
@@ -244,7 +244,7 @@ TEST_F(ConfigDeviceTest, ClockWriteFailures) {
 }
 
 TEST_F(ConfigDeviceTest, IdentifierOfSixtyFourCharactersHasNoTerminatingZero) {
-    SimRig rig(test::specFor(64));
+    SimRig rig(test::setupFor(64));
     const std::string text = "Заправочная колонка номер 7, смена А; ответственный: Иванов И.И.";
     ASSERT_EQ(platform::utf8ToCp1251(text).size(), 64u);
     CaptureLog log;
@@ -259,12 +259,12 @@ TEST_F(ConfigDeviceTest, IdentifierOfSixtyFourCharactersHasNoTerminatingZero) {
 }
 
 TEST_F(ConfigDeviceTest, IdentifierWriteNeedsATextAndAFuelController) {
-    SimRig rig(test::specFor(64));
+    SimRig rig(test::setupFor(64));
     CaptureLog log;
     EXPECT_FALSE(services::writeUserString(rig.link, platform::Clock::system(), log, 64, "", {true})
                      .attempted);
     EXPECT_EQ(log.lines().back().text, "Identifier is not set");
-    SimRig reader(test::specFor(52));
+    SimRig reader(test::setupFor(52));
     EXPECT_FALSE(services::writeUserString(reader.link, platform::Clock::system(), log, 52, "x", {})
                      .attempted);
     EXPECT_EQ(reader.device.answerCount(), 0);

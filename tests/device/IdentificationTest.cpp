@@ -29,9 +29,9 @@ TEST(Identification, EveryServedTypeWithSerialVersionAndTitle) {
         {71, 0x01, "ZOVA-1.05", 105, "RE-Zezoro-D magnetic tag reader"},
     };
     for (const auto& c : cases) {
-        auto spec = test::specFor(c.type, c.caps);
-        spec.serial = 654321;
-        test::SimRig rig(spec);
+        auto setup = test::setupFor(c.type, c.caps);
+        setup.serial = 654321;
+        test::SimRig rig(setup);
         test::CaptureLog log;
         const auto id = identifyAttempts(rig.link, platform::Clock::system(), log, 1);
         ASSERT_TRUE(id.identified()) << int{c.type};
@@ -49,7 +49,7 @@ TEST(Identification, EveryServedTypeWithSerialVersionAndTitle) {
 
 TEST(Identification, UnknownTypeIsReportedAtEveryAttempt) {
     app::setLanguage(app::Language::English);
-    test::SimRig rig(test::specFor(99));
+    test::SimRig rig(test::setupFor(99));
     test::CaptureLog log;
     const auto id = identifyAttempts(rig.link, platform::Clock::system(), log, 5);
     EXPECT_FALSE(id.identified());
@@ -59,7 +59,7 @@ TEST(Identification, UnknownTypeIsReportedAtEveryAttempt) {
 
 TEST(Identification, AngleSensorStopsTheAttempts) {
     app::setLanguage(app::Language::Russian);
-    test::SimRig rig(test::specFor(42));
+    test::SimRig rig(test::setupFor(42));
     test::CaptureLog log;
     const auto id = identifyAttempts(rig.link, platform::Clock::system(), log, 5);
     EXPECT_EQ(id.status, IdentifyStatus::AngleSensor);
@@ -70,7 +70,7 @@ TEST(Identification, AngleSensorStopsTheAttempts) {
 }
 
 TEST(Identification, SilentDeviceIsNotIdentifiedAndSerialFailsQuietly) {
-    test::SimRig rig(test::specFor(52));
+    test::SimRig rig(test::setupFor(52));
     rig.device.faults().silent = true;
     test::CaptureLog log;
     EXPECT_FALSE(identifyAttempts(rig.link, platform::Clock::system(), log, 2).identified());

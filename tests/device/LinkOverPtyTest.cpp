@@ -13,14 +13,14 @@ using namespace std::chrono_literals;
 using test::SimRig;
 
 TEST(LinkOverPty, ReadsTypeRegisterAsHostValue) {
-    SimRig rig(test::specFor(52, 0x05));
+    SimRig rig(test::setupFor(52, 0x05));
     std::uint16_t value = 0;
     ASSERT_TRUE(rig.link.readOne(0x0012, 200ms, value).ok());
     EXPECT_EQ(value, 0x0534);
 }
 
 TEST(LinkOverPty, WritesAndReadsBack) {
-    SimRig rig(test::specFor(53));
+    SimRig rig(test::setupFor(53));
     // Register 0033 keeps the device at its address F0: a new one would take effect at once.
     const Bytes block{0x0A, 0x25, 0x01, 0xF0};
     ASSERT_TRUE(rig.link.writeRegisters(0x0032, block, 800ms).ok());
@@ -45,7 +45,7 @@ TEST(LinkOverPty, RejectsBrokenAnswers) {
         {"silence", [](sim::Faults& f) { f.dropAfter = 0; }, LinkError::NoAnswer},
     };
     for (const auto& c : cases) {
-        SimRig rig(test::specFor(52));
+        SimRig rig(test::setupFor(52));
         c.inject(rig.device.faults());
         const auto ex = rig.link.readRegisters(0x0010, 2, 200ms);
         EXPECT_EQ(ex.error, c.expected) << c.name;
@@ -55,14 +55,14 @@ TEST(LinkOverPty, RejectsBrokenAnswers) {
 }
 
 TEST(LinkOverPty, RegisterTheDeviceDoesNotHoldGetsAnExceptionCode) {
-    SimRig rig(test::specFor(52));
+    SimRig rig(test::setupFor(52));
     const auto ex = rig.link.readRegisters(0x0100, 1, 200ms);
     EXPECT_EQ(ex.error, LinkError::ExceptionAnswer);
     EXPECT_EQ(ex.exceptionCode, 0x02);
 }
 
 TEST(LinkOverPty, ShortAnswerIsNotCompletedByAnEarlierOne) {
-    SimRig rig(test::specFor(52));
+    SimRig rig(test::setupFor(52));
     const auto first = rig.link.readRegisters(0x0010, 2, 200ms);
     ASSERT_TRUE(first.ok());
     rig.device.faults().truncateNext = 2;  // the same answer, its CRC cut off
@@ -72,7 +72,7 @@ TEST(LinkOverPty, ShortAnswerIsNotCompletedByAnEarlierOne) {
 }
 
 TEST(LinkOverPty, OneRegisterReadNeedsTheSevenByteAnswer) {
-    SimRig rig(test::specFor(52));
+    SimRig rig(test::setupFor(52));
     rig.device.faults().trimNextData = 1;  // a valid 6-byte answer with one data byte
     std::uint16_t value = 0xBEEF;
     EXPECT_EQ(rig.link.readOne(0x0012, 200ms, value).error, LinkError::WrongLength);
@@ -82,9 +82,9 @@ TEST(LinkOverPty, OneRegisterReadNeedsTheSevenByteAnswer) {
 
 TEST(LinkOverPty, SilentDeviceCostsTheReadTimeoutOfTheSpeed) {
     for (int speedIndex : {2, 1}) {
-        sim::DeviceSpec spec = test::specFor(52);
-        spec.line.baud = platform::speedFromIndex(speedIndex);
-        SimRig rig(spec);
+        sim::DeviceSetup setup = test::setupFor(52);
+        setup.line.baud = platform::speedFromIndex(speedIndex);
+        SimRig rig(setup);
         rig.device.faults().silent = true;
         const auto start = std::chrono::steady_clock::now();
         const auto ex = rig.link.readRegisters(0x0000, 4, readTimeout(speedIndex));
@@ -95,10 +95,10 @@ TEST(LinkOverPty, SilentDeviceCostsTheReadTimeoutOfTheSpeed) {
 }
 
 TEST(LinkOverPty, DeviceAnswersOnlyAtItsOwnLineSettingsAndAddress) {
-    sim::DeviceSpec spec = test::specFor(63);
-    spec.line = {9600, platform::FrameFormat::O1};
-    spec.address = 0xF9;
-    SimRig rig(spec);
+    sim::DeviceSetup setup = test::setupFor(63);
+    setup.line = {9600, platform::FrameFormat::O1};
+    setup.address = 0xF9;
+    SimRig rig(setup);
     std::uint16_t value = 0;
     EXPECT_TRUE(rig.link.readOne(0x0012, 200ms, value).ok());
 
@@ -112,7 +112,7 @@ TEST(LinkOverPty, DeviceAnswersOnlyAtItsOwnLineSettingsAndAddress) {
         EXPECT_EQ(rig.link.readOne(0x0012, 100ms, value).error, LinkError::NoAnswer)
             << line.baud << " " << platform::frameFormatName(line.format);
     }
-    rig.reopen(spec.line);
+    rig.reopen(setup.line);
     rig.link.setAddress(0xF8);
     EXPECT_EQ(rig.link.readOne(0x0012, 100ms, value).error, LinkError::NoAnswer);
     rig.link.setAddress(0xF9);

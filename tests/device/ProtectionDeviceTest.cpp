@@ -32,12 +32,12 @@ class ProtectionDeviceTest : public ::testing::Test {
   protected:
     void SetUp() override { app::setLanguage(app::Language::Russian); }
 
-    static sim::DeviceSpec protectedSpec(std::uint16_t level, std::uint8_t type = 53) {
-        auto spec = test::specFor(type);
-        spec.serial = kSerial;
-        spec.protectionLevel = level;
-        spec.password = level ? kPassword : "";
-        return spec;
+    static sim::DeviceSetup protectedSpec(std::uint16_t level, std::uint8_t type = 53) {
+        auto setup = test::setupFor(type);
+        setup.serial = kSerial;
+        setup.protectionLevel = level;
+        setup.password = level ? kPassword : "";
+        return setup;
     }
 
     PasswordContext context(std::string field) const {

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 constexpr SearchTiming kFast{25ms, 2};
 
 struct SearchRig {
-    explicit SearchRig(const sim::DeviceSpec& spec) : sim(spec, {.openPort = false}), session(state, clock, events) {
+    explicit SearchRig(const sim::DeviceSetup& setup) : sim(setup, {.openPort = false}), session(state, clock, events) {
         EXPECT_EQ(session.openPort(sim.endpoint->path()), platform::OpenError::None);
         session.applyLineSettings(1, 0);
         session.setAddress(0x42);
@@ -31,10 +31,10 @@ struct SearchRig {
 
 TEST(Search, FindsA9600OddParityDeviceAtF9OnlyAfterTheOther19Settings) {
     app::setLanguage(app::Language::English);
-    auto spec = test::specFor(63);
-    spec.line = {9600, platform::FrameFormat::O1};
-    spec.address = 0xF9;
-    SearchRig rig(spec);
+    auto setup = test::setupFor(63);
+    setup.line = {9600, platform::FrameFormat::O1};
+    setup.address = 0xF9;
+    SearchRig rig(setup);
     rig.state.linkIdle = true;
     EXPECT_TRUE(rig.session.search(1, kFast));
 
@@ -64,7 +64,7 @@ TEST(Search, FindsA9600OddParityDeviceAtF9OnlyAfterTheOther19Settings) {
 
 TEST(Search, NothingFoundRestoresAddressSpeedAndFormat) {
     app::setLanguage(app::Language::English);
-    SearchRig rig(test::specFor(52));
+    SearchRig rig(test::setupFor(52));
     rig.sim.device.faults().silent = true;
     rig.session.applyLineSettings(3, 1);
     EXPECT_FALSE(rig.session.search(0, {10ms, 1}));

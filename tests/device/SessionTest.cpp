@@ -18,10 +18,10 @@ using test::RecordingEvents;
 using test::SimRig;
 
 struct SessionRig {
-    explicit SessionRig(const sim::DeviceSpec& spec, platform::Clock& clock = platform::Clock::system())
-        : sim(spec, {.openPort = false}), session(state, clock, events) {
-        session.applyLineSettings(*platform::speedIndexOf(spec.line.baud), static_cast<int>(spec.line.format));
-        session.setAddress(spec.address);
+    explicit SessionRig(const sim::DeviceSetup& setup, platform::Clock& clock = platform::Clock::system())
+        : sim(setup, {.openPort = false}), session(state, clock, events) {
+        session.applyLineSettings(*platform::speedIndexOf(setup.line.baud), static_cast<int>(setup.line.format));
+        session.setAddress(setup.address);
     }
     void restart() { session.linkRestart(sim.endpoint->path()); }
 
@@ -31,10 +31,10 @@ struct SessionRig {
     DeviceSession session;
 };
 
-sim::DeviceSpec fastSpec(std::uint8_t type, std::uint8_t caps = 0x01) {
-    auto spec = test::specFor(type, caps);
-    spec.line.baud = 115200;  // the shortest reply time-outs
-    return spec;
+sim::DeviceSetup fastSpec(std::uint8_t type, std::uint8_t caps = 0x01) {
+    auto setup = test::setupFor(type, caps);
+    setup.line.baud = 115200;  // the shortest reply time-outs
+    return setup;
 }
 
 TEST(Session, LinkRestartIdentifiesEveryTypeWithTitleAndFeatures) {

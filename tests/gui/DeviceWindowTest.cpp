@@ -1,6 +1,7 @@
 // The main window with the device session behind it and a simulated device on a pty:
 // identification lays the window out for the family, a pulled cable is noticed and a
 // device that comes back is identified again, and no device leaves the offline family.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -83,6 +84,9 @@ class DeviceWindowTest : public QObject {
         QVERIFY(tabShown(*form, "TabSheet1"));  // DOZE-1.31 has protection
         QVERIFY(shown(s.teUserString));
         QVERIFY(form->bar.rbVRFC->isChecked());
+        QCOMPARE(form->menu.OpenCardList1->text(), QString("Open CardListVURE.csv"));
+        QVERIFY(form->menu.miLog->isVisible());
+        QCOMPARE(form->menu.miLog->text(), QString("Save log to file"));
         // The poll shows the device clock and the pulse counter.
         sim::setPulseCounter(sim.device, 321);
         QTRY_COMPARE_WITH_TIMEOUT(s.Panel3->text(), QString("321"), 3000);
@@ -123,6 +127,14 @@ class DeviceWindowTest : public QObject {
         sim.device.faults().silent = false;
         QTRY_COMPARE_WITH_TIMEOUT(form->bar.Panel2->text(), QString("VIVO-2.18"), 8000);
         QTRY_VERIFY(!shown(form->bar.rbVEDA));
+    }
+
+    void deviceLogLinesAreCutTo127Characters() {
+        QCOMPARE(gui::cutLogLine(QString(200, 'x')), QString(127, 'x'));
+        QCOMPARE(gui::cutLogLine(QString(12, 'y')), QString(12, 'y'));
+        // A character outside the basic plane is never split in two.
+        const QString wide = QString(126, 'z') + QString::fromUcs4(U"\U0001F600") + "tail";
+        QCOMPARE(gui::cutLogLine(wide), QString(126, 'z'));
     }
 
     void noDeviceGivesTheOfflineFamilies() {

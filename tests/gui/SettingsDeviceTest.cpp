@@ -264,9 +264,9 @@ class SettingsDeviceTest : public QObject {
         QFETCH(QString, field);
         QFETCH(QString, recorded);
         QFETCH(bool, written);
-        SimulatedDevice sim(53, 0x01, [level](sim::DeviceSpec& spec) {
-            spec.protectionLevel = static_cast<std::uint16_t>(level);
-            spec.password = "Pass1234";
+        SimulatedDevice sim(53, 0x01, [level](sim::DeviceSetup& setup) {
+            setup.protectionLevel = static_cast<std::uint16_t>(level);
+            setup.password = "Pass1234";
         });
         auto form = test::openDeviceWindow(*home_, app::Language::English);
         test::ConnectionWatch connected(*form);

@@ -25,17 +25,17 @@ namespace zr::test {
 // At 115200 bit/s, the speed the window is set to by openDeviceWindow.
 struct SimulatedDevice {
     explicit SimulatedDevice(std::uint8_t type, std::uint8_t caps = 0x01,
-                             const std::function<void(sim::DeviceSpec&)>& adjust = {})
-        : device(spec(type, caps, adjust)) {
+                             const std::function<void(sim::DeviceSetup&)>& adjust = {})
+        : device(setup(type, caps, adjust)) {
         sim::installBehaviours(device, platform::Clock::system());
         endpoint = std::make_unique<sim::PtyEndpoint>(device, sim::PtyEndpoint::Options{});
         qputenv("ZRCONF_EXTRA_PORTS", QByteArray::fromStdString(endpoint->path()));
     }
     ~SimulatedDevice() { qunsetenv("ZRCONF_EXTRA_PORTS"); }
 
-    static sim::DeviceSpec spec(std::uint8_t type, std::uint8_t caps,
-                                const std::function<void(sim::DeviceSpec&)>& adjust) {
-        sim::DeviceSpec s;
+    static sim::DeviceSetup setup(std::uint8_t type, std::uint8_t caps,
+                                  const std::function<void(sim::DeviceSetup&)>& adjust) {
+        sim::DeviceSetup s;
         s.typeCode = type;
         s.caps = caps;
         s.version = sim::defaultVersion(type);

@@ -14,8 +14,8 @@ using link::Bytes;
 Bytes answerTo(VirtualDevice& d, const Bytes& request) { return d.handleFrame(request).value_or(Bytes{}); }
 
 TEST(VirtualDevice, HoldsTheRegistersOfItsType) {
-    VirtualDevice reader(test::specFor(52));
-    VirtualDevice fuel(test::specFor(53));
+    VirtualDevice reader(test::setupFor(52));
+    VirtualDevice fuel(test::setupFor(53));
     // The configuration block is 7 registers on a reader, 14 on a fuel controller.
     EXPECT_TRUE(link::validateAnswer(answerTo(fuel, link::buildReadRequest(0xF0, 0x32, 14)), 0xF0).ok());
     EXPECT_EQ(link::validateAnswer(answerTo(reader, link::buildReadRequest(0xF0, 0x32, 14)), 0xF0).error,
@@ -25,7 +25,7 @@ TEST(VirtualDevice, HoldsTheRegistersOfItsType) {
 }
 
 TEST(VirtualDevice, StaysSilentForOtherAddressesAndBrokenFrames) {
-    VirtualDevice d(test::specFor(52));
+    VirtualDevice d(test::setupFor(52));
     EXPECT_FALSE(d.handleFrame(link::buildReadRequest(0xF1, 0x12, 1)));
     Bytes broken = link::buildReadRequest(0xF0, 0x12, 1);
     broken[7] ^= 1;
@@ -33,7 +33,7 @@ TEST(VirtualDevice, StaysSilentForOtherAddressesAndBrokenFrames) {
 }
 
 TEST(VirtualDevice, RefusingWriteHookKeepsTheOldContents) {
-    VirtualDevice d(test::specFor(53));
+    VirtualDevice d(test::setupFor(53));
     d.onWrite(0x50, 5, [](RegisterMemory&, std::uint16_t, std::span<const std::uint8_t>) {
         return std::optional<std::uint8_t>(0x04);
     });

@@ -7,12 +7,12 @@
 
 namespace zr::test {
 
-SimRig::SimRig(const sim::DeviceSpec& spec, SimRigOptions options)
-    : device(spec),
+SimRig::SimRig(const sim::DeviceSetup& setup, SimRigOptions options)
+    : device(setup),
       endpoint(std::make_unique<sim::PtyEndpoint>(device, sim::PtyEndpoint::Options{"", options.wireTime})) {
     installBehaviours(device, platform::Clock::system());
-    if (options.openPort) reopen(spec.line);
-    link.setAddress(spec.address);
+    if (options.openPort) reopen(setup.line);
+    link.setAddress(setup.address);
 }
 
 void SimRig::reopen(const platform::LineSettings& line) {
@@ -20,12 +20,12 @@ void SimRig::reopen(const platform::LineSettings& line) {
     EXPECT_EQ(error, platform::OpenError::None) << "cannot open " << endpoint->path();
 }
 
-sim::DeviceSpec specFor(std::uint8_t typeCode, std::uint8_t caps) {
-    sim::DeviceSpec spec;
-    spec.typeCode = typeCode;
-    spec.caps = caps;
-    spec.version = sim::defaultVersion(typeCode);
-    return spec;
+sim::DeviceSetup setupFor(std::uint8_t typeCode, std::uint8_t caps) {
+    sim::DeviceSetup setup;
+    setup.typeCode = typeCode;
+    setup.caps = caps;
+    setup.version = sim::defaultVersion(typeCode);
+    return setup;
 }
 
 }  // namespace zr::test

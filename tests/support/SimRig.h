@@ -17,7 +17,7 @@ struct SimRigOptions {
 };
 
 struct SimRig {
-    explicit SimRig(const sim::DeviceSpec& spec = {}, SimRigOptions options = {});
+    explicit SimRig(const sim::DeviceSetup& setup = {}, SimRigOptions options = {});
 
     // Reopens the program's side with other line settings.
     void reopen(const platform::LineSettings& line);
@@ -28,7 +28,7 @@ struct SimRig {
     link::ModbusLink link{port};
 };
 
-// A spec for a device of this type with its usual version text.
-sim::DeviceSpec specFor(std::uint8_t typeCode, std::uint8_t caps = 0x01);
+// A setup for a device of this type with its usual version text.
+sim::DeviceSetup setupFor(std::uint8_t typeCode, std::uint8_t caps = 0x01);
 
 }  // namespace zr::test

@@ -8,8 +8,8 @@
 namespace zr::session {
 
 // Menu items whose captions follow the family (the card list file names).
-inline constexpr const char* kMenuOpenCardList = "miOpenCardList";
-inline constexpr const char* kMenuSaveCardList = "miSaveCardList";
+inline constexpr const char* kMenuOpenCardList = "OpenCardList1";
+inline constexpr const char* kMenuSaveCardList = "SaveCardList1";
 inline constexpr const char* kMenuSaveLog = "miLog";
 
 struct FamilyContext {
