@@ -95,8 +95,11 @@ ControlChanges connectedLayout(const ConnectedDevice& device) {
             wiegandRows(out, f);
             add(out, {show("cbEnableAck"), show("cbWhithFamily", f.surnames)});
             if (f.protection) {
+                // The offline family hides the identifier buttons: they come back with a
+                // device that has the identifier.
                 add(out, {show("TabSheet1"), enable("btEraseParole"), enable("btSetParole"), show("gbErase"),
-                          show("teUserString", f.userString), show("Label31", f.userString)});
+                          show("teUserString", f.userString), show("Label31", f.userString),
+                          show("btReadUserString", f.userString), show("btWriteUserString", f.userString)});
             } else {
                 out.push_back(hide("TabSheet1"));
             }

@@ -36,8 +36,7 @@ class DeviceHooks {
     // The device thread's controller, for pages that run device operations; none while
     // the window works without a device session.
     virtual DeviceController* controller() { return nullptr; }
-    // The caption pass ended: lay the pages out for the family and rebuild the
-    // output editors in the new texts.
+    // The caption pass ended: lay the pages out for the family in the new texts.
     virtual void captionsApplied(TForm1&) {}
 };
 

@@ -91,6 +91,11 @@ TEST(WindowLayout, FuelControllerProtectionAndIdentifierString) {
     const auto protectedOnly = connectedLayout(deviceOf(53, 0x01, 130));
     EXPECT_EQ(visible(protectedOnly, "TabSheet1"), true);
     EXPECT_EQ(visible(protectedOnly, "teUserString"), false);
+    EXPECT_EQ(visible(protectedOnly, "btWriteUserString"), false);
+    // Hidden by the offline family, the identifier buttons return with a device that has it.
+    const auto withIdentifier = connectedLayout(deviceOf(53, 0x01, 131));
+    EXPECT_EQ(visible(withIdentifier, "btReadUserString"), true);
+    EXPECT_EQ(visible(withIdentifier, "btWriteUserString"), true);
     EXPECT_TRUE(findChange(protectedOnly, "btSetParole", What::Enabled)->flag);
     EXPECT_EQ(visible(connectedLayout(deviceOf(64, 0, 125)), "Label31"), true);
 }
