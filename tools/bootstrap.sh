@@ -16,6 +16,8 @@ packages=(
   libmodbus-dev mbpoll socat
   # a display for the window when there is none
   xvfb xauth
+  # locale sources: the tests check number fields under a comma-decimal (Russian) locale
+  locales
 )
 
 missing=()
@@ -24,7 +26,9 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-if [ ${#missing[@]} -eq 0 ]; then
+need_locale=0
+locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' || need_locale=1
+if [ ${#missing[@]} -eq 0 ] && [ $need_locale -eq 0 ]; then
   exit 0
 fi
 
@@ -33,9 +37,15 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null 2>&1; then
   sudo=(sudo)
 else
-  echo "bootstrap: need root or sudo to install: ${missing[*]}" >&2
+  echo "bootstrap: need root or sudo to install: ${missing[*]} (and the ru_RU.UTF-8 locale)" >&2
   exit 1
 fi
-echo "bootstrap: installing ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "bootstrap: installing ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ $need_locale -eq 1 ]; then
+  echo "bootstrap: generating the ru_RU.UTF-8 locale"
+  "${sudo[@]}" localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi
