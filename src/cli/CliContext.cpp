@@ -5,6 +5,7 @@
 
 #include "core/app/Language.h"
 #include "core/link/PortMessages.h"
+#include "core/platform/HexText.h"
 #include "core/platform/PortList.h"
 
 namespace zr::cli {
@@ -98,26 +99,10 @@ std::optional<std::uint16_t> parseRegister(const std::string& text) {
 }
 
 std::optional<std::vector<std::uint8_t>> parseHexBytes(const std::string& text) {
-    if (text.empty() || text.size() % 2) return std::nullopt;
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const std::string pair = text.substr(i, 2);
-        char* end = nullptr;
-        const unsigned long v = std::strtoul(pair.c_str(), &end, 16);
-        if (*end || pair.find_first_of("+- ") != std::string::npos) return std::nullopt;
-        out.push_back(static_cast<std::uint8_t>(v));
-    }
-    return out;
+    if (text.empty()) return std::nullopt;
+    return platform::parseHex(text);
 }
 
-std::string toHex(const std::vector<std::uint8_t>& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (auto b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
+std::string toHex(const std::vector<std::uint8_t>& bytes) { return platform::toHex(bytes); }
 
 }  // namespace zr::cli

@@ -11,7 +11,7 @@
 
 namespace zr::test {
 
-// Every test gets a program folder and a home of its own: "CR.ini", the documents
+// Every test gets a program folder and a home of its own: "CR.ini", its Documents
 // folder and the instance lock all live there.
 class GuiHome {
   public:

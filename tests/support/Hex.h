@@ -4,17 +4,11 @@
 #include <span>
 #include <string>
 
+#include "core/platform/HexText.h"
+
 namespace zr::test {
 
 // Bytes as lower-case hexadecimal digits, two per byte, as zrctl prints them.
-inline std::string hexOf(std::span<const std::uint8_t> bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (auto b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
+inline std::string hexOf(std::span<const std::uint8_t> bytes) { return platform::toHex(bytes); }
 
 }  // namespace zr::test

@@ -4,13 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace zr::app {
+#include "core/app/TextPair.h"
 
-// One user-visible text in both languages, Russian first.
-struct TextPair {
-    const char* ru;
-    const char* en;
-};
+namespace zr::app {
 
 // The bilingual value tables. The code of a value is its position in its table.
 inline constexpr std::array<TextPair, 2> kStatusNames{{

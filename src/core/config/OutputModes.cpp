@@ -1,38 +1,11 @@
 #include "core/config/OutputModes.h"
 
-#include <array>
+#include "core/app/ValueTables.h"
 
 namespace zr::config {
 
-namespace {
-
-constexpr std::array<TextPair, kOutputModeCount> kNames{{
-    {"Не использовать", "Do not use"},
-    {"Импульс для всех карт", "Pulse for any card"},
-    {"Импульс для карт из списка", "Pulse for listed cards"},
-    {"Импульс для карт вне списка", "Pulse for unlisted cards"},
-    {"Удерживать для всех карт", "Hold for any card"},
-    {"Удерживать для карт из списка", "Hold for listed cards"},
-    {"Удерживать для карт вне списка", "Hold for unlisted cards"},
-    {"Анализ зажигания для карт из списка", "Ignition monitoring for listed cards"},
-    {"Запуск ДВС по карте из списка", "Engine start with listed card"},
-    {"Удерживать для карт из списка с задержкой отключения",
-     "Hold for listed cards with delayed release"},
-    {"Дублировать зеленый светодиод", "Mirror green LED"},
-    {"Дублировать красный светодиод", "Mirror red LED"},
-    {"Анализ зажигания для всех карт", "Ignition monitoring for all cards"},
-    {"Удерживать для всех карт с задержкой отключения", "Hold for any card with delayed release"},
-    {"Запуск ДВС по любой карте", "Engine start with any card"},
-    {"Запуск ДВС по любой карте + дата с карты", "Engine start with any card + date from card"},
-    {"Запуск ДВС по карте из списка + дата с карты",
-     "Engine start with listed card + date from card"},
-    {"Генерация Wiegand на выходах ОК", "Generate Wiegand on OC outputs"},
-}};
-
-}  // namespace
-
 std::span<const TextPair> outputModeNames() {
-    return kNames;
+    return app::kOutputModeNames;
 }
 
 OutputValues outputValuesOf(int mode) {

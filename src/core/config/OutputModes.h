@@ -3,13 +3,14 @@
 #include <optional>
 #include <span>
 
+#include "core/app/ValueTables.h"
 #include "core/config/TextPair.h"
 
 namespace zr::config {
 
 // The 18 modes of a reader's open-collector output, the same list for both outputs.
 // A list that hides a mode keeps the numbers of the others.
-inline constexpr int kOutputModeCount = 18;
+inline constexpr int kOutputModeCount = app::kOutputModeCount;
 inline constexpr int kModeOff = 0;
 inline constexpr int kModeWiegand = 17;  // takes both outputs
 

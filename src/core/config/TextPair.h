@@ -1,18 +1,10 @@
 #pragma once
 
-#include <string>
-
-#include "core/app/Language.h"
+#include "core/app/TextPair.h"
 
 namespace zr::config {
 
-// A list entry of the settings page in both languages, Russian first, shown in whichever
-// language is active when the list is filled.
-struct TextPair {
-    const char* ru;
-    const char* en;
-
-    std::string text() const { return app::tr2(ru, en); }
-};
+// List entries of the settings page are the program's ordinary text pairs.
+using app::TextPair;
 
 }  // namespace zr::config

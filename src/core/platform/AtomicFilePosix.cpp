@@ -19,7 +19,7 @@ bool fail(std::string* error, const std::string& what) {
 }  // namespace
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         std::string* error) {
+                         std::string* error, FileAccess access) {
     std::string temp = path.string() + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) return fail(error, "cannot create " + temp);
@@ -35,11 +35,13 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
         }
         done += static_cast<std::size_t>(n);
     }
-    // mkstemp creates the file for the owner only; a settings or list file is as
-    // readable as any file the user creates.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // mkstemp creates the file for the owner only, and a secret stays so; a settings or
+    // list file is as readable as any file the user creates.
+    if (access == FileAccess::Shared) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         fail(error, "cannot write " + temp);
         ::unlink(temp.c_str());

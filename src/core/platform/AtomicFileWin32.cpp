@@ -6,8 +6,10 @@
 
 namespace zr::platform {
 
+// On Windows a new file takes the access rights of its folder, which in the user's
+// profile belong to the user: both kinds of access come out the same.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         std::string* error) {
+                         std::string* error, FileAccess) {
     const std::filesystem::path temp = path.wstring() + L".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -46,7 +46,7 @@ fs::path homeFolder() {
 }
 
 #ifndef _WIN32
-// The documents entry of ~/.config/user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/Documents".
+// XDG_DOCUMENTS_DIR in ~/.config/user-dirs.dirs, as in XDG_DOCUMENTS_DIR="$HOME/Documents".
 fs::path xdgDocuments(const fs::path& home) {
     fs::path config = envPath("XDG_CONFIG_HOME");
     if (config.empty()) config = home / ".config";

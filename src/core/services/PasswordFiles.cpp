@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "core/platform/OwnerOnlyFile.h"
+#include "core/platform/AtomicFile.h"
 #include "core/services/ProtectionData.h"
 
 namespace zr::services {
@@ -57,8 +57,9 @@ void savePasswordFiles(std::string_view folder, std::uint32_t serial, std::strin
     if (folder.empty() || !fs::is_directory(pathFromUtf8(folder), error)) return;
     fs::create_directory(serialFolder(folder, serial), error);
     const std::string_view bytes = password.substr(0, kPasswordLength);
-    if (!platform::writeOwnerOnlyFile(recordFilePath(folder, serial), bytes)) log.error("error--1");
-    platform::writeOwnerOnlyFile(datedCopyPath(folder, serial, localStamp(now)), bytes);
+    if (!platform::writeFileAtomically(recordFilePath(folder, serial), bytes, nullptr, platform::FileAccess::OwnerOnly)) log.error("error--1");
+    platform::writeFileAtomically(datedCopyPath(folder, serial, localStamp(now)), bytes, nullptr,
+                                  platform::FileAccess::OwnerOnly);
 }
 
 }  // namespace zr::services

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/Cp1251.h"
+#include "core/platform/HexText.h"
 #include "core/platform/LineSettings.h"
 #include "core/platform/PortList.h"
 
@@ -16,6 +17,14 @@ TEST(Cp1251, RoundTripOfRussianAndSigns) {
     EXPECT_EQ(utf8ToCp1251("日"), "?");
     EXPECT_TRUE(isValidUtf8(text));
     EXPECT_FALSE(isValidUtf8(bytes));
+}
+
+TEST(HexText, RoundTripAndRefusals) {
+    const std::vector<std::uint8_t> bytes{0x0A, 0x25, 0xFF, 0x00};
+    EXPECT_EQ(toHex(bytes), "0a25ff00");
+    EXPECT_EQ(parseHex("0A25fF00"), bytes);
+    for (const char* bad : {"abc", "0g", "+1", " 1", "0x"}) EXPECT_FALSE(parseHex(bad)) << bad;
+    EXPECT_EQ(parseHex(""), std::vector<std::uint8_t>{});
 }
 
 TEST(LineSettings, TablesAndNames) {
