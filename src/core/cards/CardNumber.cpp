@@ -3,16 +3,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/platform/HexText.h"
+
 namespace zr::cards {
 
 namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The standard signed 64-bit conversion: leading blanks, a sign, then decimal digits,
 // or hexadecimal ones after "$", "x" or "0x". Trailing characters or an overflow fail.
@@ -34,7 +29,7 @@ std::optional<std::uint64_t> convert(std::string_view s) {
     int digits = 0;
     for (; i < s.size(); ++i, ++digits) {
         if (hex) {
-            const int d = hexDigit(s[i]);
+            const int d = platform::hexDigitValue(s[i]);
             if (d < 0 || digits >= 16) return std::nullopt;
             v = (v << 4) | static_cast<std::uint64_t>(d);
         } else {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include "core/platform/HexText.h"
 
 namespace zr::config {
 
@@ -13,13 +14,6 @@ std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -80,7 +74,7 @@ std::optional<std::uint8_t> addressFromText(std::string_view text, std::uint8_t 
     if (text.empty()) return emptyDefault;
     int value = 0;
     for (char c : text.substr(0, 2)) {
-        const int d = hexDigit(c);
+        const int d = platform::hexDigitValue(c);
         if (d < 0) return std::nullopt;
         value = value * 16 + d;
     }

@@ -9,6 +9,9 @@
 
 namespace zr::platform {
 
+// The value of one hexadecimal digit (either case), or -1 for any other character.
+int hexDigitValue(char c);
+
 // Bytes as lower-case hexadecimal digits, two per byte: "0a25".
 std::string toHex(std::span<const std::uint8_t> bytes);
 // The reverse: an even number of hexadecimal digits (either case), nothing else;
