@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
 #include "core/platform/HexText.h"
 
 namespace zr::config {
