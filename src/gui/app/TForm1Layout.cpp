@@ -16,7 +16,7 @@
 #include "gui/config/SettingsPage.h"
 #include "gui/firmware/FirmwarePage.h"
 #include "gui/services/ProtectionPage.h"
-#include "gui/widgets/AddressValidator.h"
+#include "gui/widgets/PortFields.h"
 #include "gui/widgets/Named.h"
 #include "gui/widgets/Panel.h"
 
@@ -106,14 +106,9 @@ QWidget* TForm1::buildPortRow() {
     port.cbListComPorts->setMinimumWidth(200);
     port.Label18 = named<QLabel>("Label18");
     // The designed reader family answers at F0.
-    port.edModbusAddr = named<QLineEdit>("edModbusAddr", "F0");
-    port.edModbusAddr->setMaxLength(2);
-    port.edModbusAddr->setFixedWidth(36);
-    port.edModbusAddr->setValidator(makeAddressValidator(port.edModbusAddr));
+    port.edModbusAddr = makeAddressField("edModbusAddr", "F0", 36);
     port.Label8 = named<QLabel>("Label8");
-    port.cbBaudRate = named<QComboBox>("cbBaudRate");
-    port.cbBaudRate->addItems({"9600", "19200", "38400", "57600", "115200"});
-    port.cbBaudRate->setCurrentIndex(1);
+    port.cbBaudRate = makeSpeedList("cbBaudRate");
     port.Label10 = named<QLabel>("Label10");
     port.cbFormatPort = named<QComboBox>("cbFormatPort");
     addDesignedItems(port.cbFormatPort);

@@ -12,7 +12,7 @@
 #include "core/app/ValueTables.h"
 #include "core/config/ConfigLists.h"
 #include "gui/app/DesignedCaptions.h"
-#include "gui/widgets/AddressValidator.h"
+#include "gui/widgets/PortFields.h"
 #include "gui/widgets/Indicator.h"
 #include "gui/widgets/InfoImage.h"
 #include "gui/widgets/Named.h"
@@ -77,14 +77,9 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
 QVBoxLayout* SettingsPage::buildCardReadingColumn() {
     ui.gpPortSetup = named<QGroupBox>("gpPortSetup");
     ui.Label5 = named<QLabel>("Label5");
-    ui.edModBusAddrCR = named<QLineEdit>("edModBusAddrCR", "D0");
-    ui.edModBusAddrCR->setMaxLength(2);
-    ui.edModBusAddrCR->setFixedWidth(40);
-    ui.edModBusAddrCR->setValidator(makeAddressValidator(ui.edModBusAddrCR));
+    ui.edModBusAddrCR = makeAddressField("edModBusAddrCR", "D0", 40);
     ui.Label6 = named<QLabel>("Label6");
-    ui.cbModBusSpeed = named<QComboBox>("cbModBusSpeed");
-    ui.cbModBusSpeed->addItems({"9600", "19200", "38400", "57600", "115200"});
-    ui.cbModBusSpeed->setCurrentIndex(1);
+    ui.cbModBusSpeed = makeSpeedList("cbModBusSpeed");
     ui.Label16 = named<QLabel>("Label16");
     ui.cbFormatModbus = designedList("cbFormatModbus", 0);
     auto* port = compact(new QGridLayout(ui.gpPortSetup));
