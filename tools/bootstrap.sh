@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
+  # fuzzing (tools/fuzz.sh): clang 14 and its runtime with libFuzzer and the sanitizers
+  clang libclang-rt-14-dev
   # interoperability tests: an independent Modbus slave and master, and pty pairs
   libmodbus-dev mbpoll socat
   # a display for the window when there is none

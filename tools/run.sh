@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds, then starts the desktop program zrconf (arguments are passed on to it).
+# Builds the three programs (zrconf, zrsim, zrctl; not the tests), then starts the
+# desktop program zrconf (arguments are passed on to it).
 # With no USB serial adapter present, a simulated card reader (zrsim) is started on a
 # pseudo-terminal of its own and offered to the program through ZRCONF_EXTRA_PORTS, so
 # that the window finds a device at once. Without a display (DISPLAY and
@@ -8,7 +9,10 @@
 #   ZR_LANG       language of the command-line demo (en or ru, default en)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/build.sh >/dev/null
+if [ ! -x build/src/gui/zrconf ]; then
+  echo "run: building zrconf, zrsim and zrctl (the first build takes a few minutes)" >&2
+fi
+tools/build.sh zrconf zrsim zrctl >/dev/null
 
 sim=""
 link="${TMPDIR:-/tmp}/zrsim-demo-$$"

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets into build-fuzz/ (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for SECONDS, one after the other, then prints
+# a table of target, executions and findings. Exits non-zero on any finding.
+#
+#   tools/fuzz.sh SECONDS [NAME...]     NAME: run only these targets (e.g. SimDevice)
+#
+# Every fuzz/<Name>Fuzz.cpp is a target, seeded from fuzz/corpus/<Name>/. A run keeps
+# fuzzing after a finding, so that one fault does not hide the next; the inputs that
+# found something are kept in build-fuzz/findings/<Name>/ and the corpus a run grew in
+# build-fuzz/corpus/<Name>/. To see a finding again:
+#   build-fuzz/fuzz/<Name>Fuzz build-fuzz/findings/<Name>/crash-...
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+usage() {
+    echo "usage: tools/fuzz.sh SECONDS [NAME...]" >&2
+    exit 2
+}
+[ $# -ge 1 ] || usage
+seconds=$1
+shift
+[[ $seconds =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] || usage
+
+build=build-fuzz
+if ! command -v clang++ >/dev/null; then
+    echo "fuzz: clang++ is missing; tools/bootstrap.sh installs it" >&2
+    exit 1
+fi
+if [ ! -f "$build/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZR_FUZZ=ON >/dev/null
+fi
+cmake --build "$build" --target zr_fuzz
+
+if [ $# -gt 0 ]; then
+    names=("$@")
+else
+    names=()
+    for source in fuzz/*Fuzz.cpp; do
+        name=$(basename "$source" .cpp)
+        names+=("${name%Fuzz}")
+    done
+fi
+
+# One line that says what an input does to its target: the property that does not hold
+# or the sanitizer's summary, without the addresses that change from run to run.
+describe_finding() {
+    local binary=$1 input=$2
+    "$binary" -timeout=10 -rss_limit_mb=2048 "$input" 2>&1 |
+        grep -m1 -E 'property does not hold|^SUMMARY: |ERROR: libFuzzer: (timeout|out-of-memory)' |
+        sed -E 's/0x[0-9a-f]+/0x.../g; s/^[^ ]*(SUMMARY: )/\1/' || true
+}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+declare -a rows=()
+total_findings=0
+for name in "${names[@]}"; do
+    binary="$build/fuzz/${name}Fuzz"
+    seeds="fuzz/corpus/$name"
+    if [ ! -x "$binary" ]; then
+        echo "fuzz: no target $name (fuzz/${name}Fuzz.cpp)" >&2
+        exit 2
+    fi
+    corpus="$build/corpus/$name"
+    findings="$build/findings/$name"
+    log="$build/logs/$name.log"
+    mkdir -p "$corpus" "$build/logs"
+    rm -rf "$findings"
+    mkdir -p "$findings"
+    dirs=("$corpus")
+    if [ -d "$seeds" ]; then dirs+=("$seeds"); else echo "fuzz: $name has no seeds in $seeds" >&2; fi
+    echo "fuzz: $name for ${seconds}s"
+    # Seeds are read, never written: what the run learns goes to build-fuzz/corpus.
+    "$binary" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$findings/" "${dirs[@]}" >"$log" 2>&1 || true
+    executions=$(grep -oE '^#[0-9]+:' "$log" | tail -1 | tr -dc '0-9')
+    executions=${executions:-0}
+    inputs=$(find "$findings" -type f | wc -l)
+    distinct=0
+    if [ "$inputs" -gt 0 ]; then
+        for input in "$findings"/*; do describe_finding "$binary" "$input"; done |
+            sort | uniq -c | sort -rn >"$findings/summary.txt"
+        distinct=$(wc -l <"$findings/summary.txt")
+    fi
+    if ! grep -qE '^INFO: exiting: [0-9]+ time' "$log"; then
+        echo "fuzz: $name did not run to its end; see $log" >&2
+        distinct=$((distinct + 1))
+    fi
+    total_findings=$((total_findings + distinct))
+    rows+=("$(printf '%-20s %14s %9s' "$name" "$executions" "$distinct")")
+done
+
+echo
+printf '%-20s %14s %9s\n' target executions findings
+for row in "${rows[@]}"; do echo "$row"; done
+for name in "${names[@]}"; do
+    summary="$build/findings/$name/summary.txt"
+    if [ -s "$summary" ]; then
+        echo
+        echo "$name (inputs per finding; inputs in $build/findings/$name/):"
+        cat "$summary"
+    fi
+done
+[ "$total_findings" -eq 0 ]
