@@ -35,8 +35,8 @@ void checkAnswer(std::uint8_t address, std::span<const std::uint8_t> answer) {
         ZR_FUZZ_CHECK(startsWith(answer, link::buildReadAnswer(address, check.data)));
     } else {
         ZR_FUZZ_CHECK(answer[1] == link::kWriteMultiple && check.data.size() == 6);
-        ZR_FUZZ_CHECK(startsWith(answer, link::buildFrame(address, link::kWriteMultiple,
-                                                          check.data.subspan(2))));
+        ZR_FUZZ_CHECK(startsWith(
+            answer, link::buildFrame(address, link::kWriteMultiple, check.data.subspan(2))));
     }
 }
 
@@ -46,10 +46,9 @@ void checkRequest(std::span<const std::uint8_t> frame) {
     const auto request = link::parseRequest(frame.first(*length));
     if (!request) return;
     if (request->function == link::kReadHolding)
-        ZR_FUZZ_CHECK(startsWith(frame, link::buildReadRequest(request->address, request->reg,
-                                                               request->count)));
-    if (request->function == link::kWriteMultiple)
-        ZR_FUZZ_CHECK(request->data.size() == frame[6]);
+        ZR_FUZZ_CHECK(startsWith(
+            frame, link::buildReadRequest(request->address, request->reg, request->count)));
+    if (request->function == link::kWriteMultiple) ZR_FUZZ_CHECK(request->data.size() == frame[6]);
 }
 
 }  // namespace

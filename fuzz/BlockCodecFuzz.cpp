@@ -28,7 +28,8 @@ Bytes bytesOf(const Container& c) {
     return Bytes(c.begin(), c.end());
 }
 
-void configBlock(config::BlockLayout layout, std::size_t blockBytes, std::span<const std::uint8_t> in) {
+void configBlock(config::BlockLayout layout, std::size_t blockBytes,
+                 std::span<const std::uint8_t> in) {
     const auto whole = config::decodeConfig(layout, in);
     ZR_FUZZ_CHECK(!whole || in.size() == blockBytes);
     if (in.size() < blockBytes) return;
@@ -49,7 +50,8 @@ void registerWords(std::span<const std::uint8_t> in) {
     ZR_FUZZ_CHECK(config::decodeInterfaceWord(config::encodeInterfaceWord(port)) == port);
     for (const auto layout : {config::BlockLayout::Fuel, config::BlockLayout::Reader}) {
         const auto cards = config::decodeCardReading(value, layout);
-        ZR_FUZZ_CHECK(config::decodeCardReading(config::encodeCardReading(cards, layout), layout) == cards);
+        ZR_FUZZ_CHECK(config::decodeCardReading(config::encodeCardReading(cards, layout), layout) ==
+                      cards);
         const int shown = config::shownCardFormat(cards.cardFormat);
         ZR_FUZZ_CHECK(shown >= 0 && shown < config::kCardFormatCount);
     }
@@ -63,21 +65,27 @@ void newCard(std::span<const std::uint8_t> in) {
         ZR_FUZZ_CHECK(card.number < (std::uint64_t{1} << 48));
         // The simulator's encoder gives the same card back.
         const int deviceForm = in[0] & 0x03;
-        ZR_FUZZ_CHECK(cards::decodeNewCardBlock(cards::encodeNewCardBlock(card.number, deviceForm), false) == card);
+        ZR_FUZZ_CHECK(cards::decodeNewCardBlock(cards::encodeNewCardBlock(card.number, deviceForm),
+                                                false) == card);
     }
 }
 
 void clockAndVersion(std::span<const std::uint8_t> in) {
-    if (in.size() >= 4) ZR_FUZZ_CHECK(bytesOf(config::encodeDeviceTime(config::decodeDeviceTime(in))) == Bytes(in.begin(), in.begin() + 4));
-    const std::string version = link::versionTextFromBytes(in.first(std::min<std::size_t>(in.size(), 10)));
+    if (in.size() >= 4)
+        ZR_FUZZ_CHECK(bytesOf(config::encodeDeviceTime(config::decodeDeviceTime(in))) ==
+                      Bytes(in.begin(), in.begin() + 4));
+    const std::string version =
+        link::versionTextFromBytes(in.first(std::min<std::size_t>(in.size(), 10)));
     ZR_FUZZ_CHECK_TEXT(version);
     link::parseFirmwareVersion(version);
 }
 
 void protectionData(std::span<const std::uint8_t> in) {
     if (const auto set = services::decodeSetProtection(in))
-        ZR_FUZZ_CHECK(bytesOf(services::encodeSetProtection(set->level, set->password)) == Bytes(in.begin(), in.begin() + 10));
-    if (const auto password = services::decodePassword(in)) ZR_FUZZ_CHECK(password->size() == services::kPasswordLength);
+        ZR_FUZZ_CHECK(bytesOf(services::encodeSetProtection(set->level, set->password)) ==
+                      Bytes(in.begin(), in.begin() + 10));
+    if (const auto password = services::decodePassword(in))
+        ZR_FUZZ_CHECK(password->size() == services::kPasswordLength);
     const std::string key = services::decodeKey(in);
     ZR_FUZZ_CHECK(key.size() <= services::kKeyLength);
     ZR_FUZZ_CHECK(services::decodeKey(services::encodeKey(key)) == key);

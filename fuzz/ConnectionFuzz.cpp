@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test::NoSleepClock clock;
     fuzz::CheckingLog log;
 
-    const link::IdentifyResult id = link::identifyAttempts(link, clock, log, link::kLinkRestartAttempts);
+    const link::IdentifyResult id =
+        link::identifyAttempts(link, clock, log, link::kLinkRestartAttempts);
     if (!id.identified()) return 0;
     ZR_FUZZ_CHECK(link::isServedType(id.typeCode));
 
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         identity.versionText = *version;
         identity.firmwareVersion = link::parseFirmwareVersion(*version);
     }
-    const link::DeviceFeatures features = link::features(identity.typeCode, identity.caps, identity.firmwareVersion);
+    const link::DeviceFeatures features =
+        link::features(identity.typeCode, identity.caps, identity.firmwareVersion);
     ZR_FUZZ_CHECK_TEXT(link::typeTitle(identity.typeCode, features.caps));
 
     const bool fuel = link::familyOf(identity.typeCode) == link::Family::FuelController;
@@ -74,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint16_t surnames = 0;
     link.readOne(0x002C, 100ms, surnames);
 
-    const auto read = config::readConfiguration(link, log, {identity.typeCode, 1, true, protection && features.userString});
+    const auto read = config::readConfiguration(
+        link, log, {identity.typeCode, 1, true, protection && features.userString});
     checkRead(read, identity.typeCode);
 
     if (const auto text = services::readUserString(link, log, services::UserStringReader::Button))

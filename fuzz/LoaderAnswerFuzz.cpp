@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (const auto answer = link::checkLoaderAnswer(bytes, address)) {
         // An accepted answer is a frame our own encoder would build, within what came.
-        const link::Bytes again = link::buildLoaderAnswer(address, answer->freeByte, answer->command, answer->data);
+        const link::Bytes again =
+            link::buildLoaderAnswer(address, answer->freeByte, answer->command, answer->data);
         ZR_FUZZ_CHECK(again.size() <= bytes.size());
         ZR_FUZZ_CHECK(std::equal(again.begin(), again.end(), bytes.begin()));
     }
@@ -30,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto length = link::loaderRequestLength(bytes);
         if (length && *length <= bytes.size()) {
             if (const auto request = link::parseLoaderRequest(bytes.first(*length))) {
-                const link::Bytes again = link::buildLoaderRequest(request->address, request->command,
-                                                                   request->payload, request->sendTime);
-                ZR_FUZZ_CHECK(std::equal(again.begin(), again.end(), bytes.begin(), bytes.begin() + *length));
+                const link::Bytes again = link::buildLoaderRequest(
+                    request->address, request->command, request->payload, request->sendTime);
+                ZR_FUZZ_CHECK(
+                    std::equal(again.begin(), again.end(), bytes.begin(), bytes.begin() + *length));
             }
         }
     }

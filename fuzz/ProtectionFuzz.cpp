@@ -12,6 +12,7 @@
 #include "core/link/DeviceType.h"
 #include "core/services/Protection.h"
 #include "core/services/ProtectionCommands.h"
+#include "core/services/ProtectionData.h"
 #include "core/services/UserString.h"
 #include "support/FuzzCheck.h"
 #include "support/NoSleepClock.h"
@@ -58,14 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto saved = config::saveConfiguration(link, clock, log, save);
     ZR_FUZZ_CHECK(saved.blockSent || !saved.written);
 
-    const auto unlocked = services::unlock(link, clock, log, services::UnlockKind::CardList, password());
+    const auto unlocked =
+        services::unlock(link, clock, log, services::UnlockKind::CardList, password());
     if (unlocked.mustRestore()) services::restoreProtection(link, clock);
 
-    checkCommand(services::setProtection(link, clock, log, {1 + ((options >> 3) & 1), "12345678", "", 123456}));
+    checkCommand(services::setProtection(link, clock, log,
+                                         {1 + ((options >> 3) & 1), "12345678", "", 123456}));
     checkCommand(services::removeProtection(link, clock, log, "12345678", "12345678"));
     checkCommand(services::readRequestKey(link, log, 1));
     checkCommand(services::removeWithResponseKey(link, log, 1, "0123456789ABCDEF0123456789ABCDEF"));
-    const auto written = services::writeUserString(link, clock, log, save.typeCode, "AZS-2", password());
+    const auto written =
+        services::writeUserString(link, clock, log, save.typeCode, "AZS-2", password());
     ZR_FUZZ_CHECK(written.attempted || !written.written);
     return 0;
 }

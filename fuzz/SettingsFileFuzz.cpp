@@ -41,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const platform::IniFile reread = platform::IniFile::parse(saved);
     ZR_FUZZ_CHECK(reread.text() == saved);
     const app::Settings again = app::readSettings(reread);
-    ZR_FUZZ_CHECK(again.mainForm == read.mainForm && again.com == read.com && again.addr == read.addr &&
-                  again.baudIndex == read.baudIndex && again.formatIndex == read.formatIndex &&
-                  again.language == read.language && again.path == read.path &&
-                  again.servers == read.servers);
+    ZR_FUZZ_CHECK(again.mainForm == read.mainForm && again.com == read.com &&
+                  again.addr == read.addr && again.baudIndex == read.baudIndex &&
+                  again.formatIndex == read.formatIndex && again.language == read.language &&
+                  again.path == read.path && again.servers == read.servers);
 
     // What the end of a run writes is what the next start reads.
     platform::IniFile written = reread;

@@ -21,7 +21,7 @@ using namespace zr;
 
 namespace {
 
-constexpr std::uint8_t kTypes[] = {link::kTypeVaza, link::kTypeDoze, link::kTypeZova,
+constexpr std::uint8_t kTypes[] = {link::kTypeVaza, link::kTypeDoze,      link::kTypeZova,
                                    link::kTypeDuzi, link::kTypeTagReader, link::kTypeVivo};
 
 void checkAnswer(sim::VirtualDevice& device, std::span<const std::uint8_t> frame) {
@@ -29,7 +29,8 @@ void checkAnswer(sim::VirtualDevice& device, std::span<const std::uint8_t> frame
     const auto answer = device.handleFrame(frame);
     if (link::looksLikeLoaderRequest(frame)) {
         if (answer)
-            ZR_FUZZ_CHECK(link::checkLoaderAnswer(*answer, address) || link::checkSearchAnswer(*answer));
+            ZR_FUZZ_CHECK(link::checkLoaderAnswer(*answer, address) ||
+                          link::checkSearchAnswer(*answer));
         return;
     }
     const auto request = link::parseRequest(frame);
@@ -48,7 +49,8 @@ void checkAnswer(sim::VirtualDevice& device, std::span<const std::uint8_t> frame
     if (request->function == link::kReadHolding)
         ZR_FUZZ_CHECK(check.data.size() == 2u * request->count);
     else
-        ZR_FUZZ_CHECK(*answer == link::buildWriteAnswer(request->address, request->reg, request->count));
+        ZR_FUZZ_CHECK(*answer ==
+                      link::buildWriteAnswer(request->address, request->reg, request->count));
 }
 
 }  // namespace

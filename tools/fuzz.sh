@@ -43,13 +43,20 @@ else
     done
 fi
 
-# One line that says what an input does to its target: the property that does not hold
-# or the sanitizer's summary, without the addresses that change from run to run.
+# What an input does to its target, as "place<TAB>what": the property that does not
+# hold, or the sanitizer's summary or what ended the program with the first place in our
+# code on its stack (function, file and line). Paths from src/ or fuzz/ on, no addresses.
 describe_finding() {
-    local binary=$1 input=$2
-    "$binary" -timeout=10 -rss_limit_mb=2048 "$input" 2>&1 |
-        grep -m1 -E 'property does not hold|^SUMMARY: |ERROR: libFuzzer: (timeout|out-of-memory)' |
-        sed -E 's/0x[0-9a-f]+/0x.../g; s/^[^ ]*(SUMMARY: )/\1/' || true
+    local binary=$1 input=$2 out what place
+    out=$("$binary" -timeout=10 -rss_limit_mb=2048 "$input" 2>&1 || true)
+    what=$(grep -m1 -oE "[^ ]+:[0-9]+: property does not hold: .*|SUMMARY: [A-Za-z]+Sanitizer: [^ ]+|ERROR: libFuzzer: [a-z -]+|terminate called after throwing an instance of '[^']+'" <<<"$out" || true)
+    if [[ $what == *"property does not hold"* ]]; then
+        place=${what%%: property does not hold*}
+    else
+        place=$(grep -E '^ +#[0-9]+ 0x[0-9a-f]+ in .* [^ ]*/(src|fuzz)/[^ ]+$' <<<"$out" | head -1 |
+            sed -E 's/^ +#[0-9]+ 0x[0-9a-f]+ in ([^(]+)\(.* ([^ ]+):[0-9]+$/\1 \2/' || true)
+    fi
+    printf '%s\t%s\n' "$place" "$what" | sed -E 's#[^ \t]*/((src|fuzz|tests)/[^ \t]+)#\1#g; s/0x[0-9a-f]+/0x.../g'
 }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
@@ -81,8 +88,11 @@ for name in "${names[@]}"; do
     inputs=$(find "$findings" -type f | wc -l)
     distinct=0
     if [ "$inputs" -gt 0 ]; then
+        # One finding per place in our code; the count is how many inputs reached it.
         for input in "$findings"/*; do describe_finding "$binary" "$input"; done |
-            sort | uniq -c | sort -rn >"$findings/summary.txt"
+            awk -F'\t' '{ n[$1]++; if (!($1 in w)) w[$1] = $2 }
+                        END { for (p in n) printf "%7d  %s: %s\n", n[p], (p == "" ? "?" : p), w[p] }' |
+            sort -rn >"$findings/summary.txt"
         distinct=$(wc -l <"$findings/summary.txt")
     fi
     if ! grep -qE '^INFO: exiting: [0-9]+ time' "$log"; then

@@ -4,6 +4,7 @@
 
 #include "core/link/Crc16.h"
 #include "core/link/Crc8.h"
+#include "core/link/ModbusFrame.h"
 
 namespace zr::fuzz {
 
@@ -35,11 +36,18 @@ bool ScriptedLine::write(std::span<const std::uint8_t> bytes) {
     if (control_ & kWriteFails) return false;
     // The answer is shaped now that its request is known.
     if (!answer_.empty() && !bytes.empty() && (control_ & kAddressOfRequest)) answer_[0] = bytes[0];
-    if (answer_.size() > 1 && bytes.size() > 1 && (control_ & kFunctionOfRequest)) answer_[1] = bytes[1];
+    if (answer_.size() > 1 && bytes.size() > 1 && (control_ & kFunctionOfRequest))
+        answer_[1] = bytes[1];
     if (control_ & kAppendCrc16) {
-        const std::uint16_t crc = link::crc16(answer_);
-        answer_.push_back(static_cast<std::uint8_t>(crc >> 8));
-        answer_.push_back(static_cast<std::uint8_t>(crc));
+        // A read answer's frame ends where its byte count says: what follows is padding.
+        std::size_t end = answer_.size();
+        if (answer_.size() > 2 && answer_[1] == link::kReadHolding && 3u + answer_[2] < end)
+            end = 3u + answer_[2];
+        const std::uint16_t crc = link::crc16(std::span(answer_).first(end));
+        const std::uint8_t crcBytes[] = {static_cast<std::uint8_t>(crc >> 8),
+                                         static_cast<std::uint8_t>(crc)};
+        answer_.insert(answer_.begin() + static_cast<std::ptrdiff_t>(end), std::begin(crcBytes),
+                       std::end(crcBytes));
     } else if (control_ & kAppendCrc8) {
         answer_.push_back(link::crc8(answer_));
     }

@@ -15,7 +15,9 @@ namespace zr::fuzz {
 // bytes seldom are, so that the fuzzer gets past the frame check to what reads the data:
 //   bit 0  byte 0 becomes the address of the request
 //   bit 1  byte 1 becomes the function code of the request
-//   bit 2  the Modbus CRC-16 of the bytes is appended
+//   bit 2  the Modbus CRC-16 of the bytes is appended; in a read answer whose byte count
+//          is smaller than its data, after the bytes the count covers (the rest pads
+//          the answer to the length asked for)
 //   bit 3  the loader's CRC-8 of the bytes is appended
 //   bit 4  the request cannot be written (the adapter was pulled)
 // When the script runs out the device is silent.

@@ -11,7 +11,7 @@ namespace zr::test {
 
 struct GuiTestClass {
     const char* name;
-    void (*initMain)();              // the class's static initMain(), before the application
+    void (*initMain)();                 // the class's static initMain(), before the application
     int (*run)(int argc, char** argv);  // QTest::qExec on a new instance
 };
 
@@ -20,14 +20,16 @@ bool registerGuiTest(const GuiTestClass& test);
 }  // namespace zr::test
 
 #undef QTEST_MAIN
-#define QTEST_MAIN(TestObject)                                                             \
-    namespace {                                                                            \
-    void zrInitGuiTest() { QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); } \
-    int zrRunGuiTest(int argc, char** argv) {                                              \
-        TestObject tc;                                                                     \
-        QTEST_SET_MAIN_SOURCE_PATH                                                         \
-        return QTest::qExec(&tc, argc, argv);                                              \
-    }                                                                                      \
-    const bool zrGuiTestRegistered =                                                       \
-        ::zr::test::registerGuiTest({#TestObject, &zrInitGuiTest, &zrRunGuiTest});         \
+#define QTEST_MAIN(TestObject)                                                     \
+    namespace {                                                                    \
+    void zrInitGuiTest() {                                                         \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();         \
+    }                                                                              \
+    int zrRunGuiTest(int argc, char** argv) {                                      \
+        TestObject tc;                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                 \
+        return QTest::qExec(&tc, argc, argv);                                      \
+    }                                                                              \
+    const bool zrGuiTestRegistered =                                               \
+        ::zr::test::registerGuiTest({#TestObject, &zrInitGuiTest, &zrRunGuiTest}); \
     }
