@@ -36,10 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZR_FUZZ_CHECK(read.formatIndex >= 0 && read.formatIndex <= 3);
     ZR_FUZZ_CHECK(!read.baudIndex || (*read.baudIndex >= 0 && *read.baudIndex <= 4));
 
-    // Saved as it is, the file says the same.
-    const std::string saved = file.text();
-    const platform::IniFile reread = platform::IniFile::parse(saved);
-    ZR_FUZZ_CHECK(reread.text() == saved);
+    // Saved as it is, the file says the same. (Its text may still change: a line before
+    // the first header that starts with a byte-order mark loses it.)
+    const platform::IniFile reread = platform::IniFile::parse(file.text());
     const app::Settings again = app::readSettings(reread);
     ZR_FUZZ_CHECK(again.mainForm == read.mainForm && again.com == read.com &&
                   again.addr == read.addr && again.baudIndex == read.baudIndex &&

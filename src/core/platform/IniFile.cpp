@@ -33,7 +33,8 @@ IniFile IniFile::load(const std::filesystem::path& path) {
 }
 
 IniFile IniFile::parse(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    // Editors that add a byte-order mark to a file that has one leave two.
+    while (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     IniFile ini;
     ini.sections_.push_back({});
     while (!text.empty()) {
@@ -117,7 +118,9 @@ void IniFile::set(std::string_view section, std::string_view key, std::string_vi
 std::string IniFile::text() const {
     std::string out;
     for (const auto& s : sections_) {
-        if (!s.name.empty()) out += "[" + s.name + "]\r\n";
+        // Every section but the lines before the first header has its header, even an
+        // empty "[]": without it, its lines would belong to the section above next time.
+        if (&s != &sections_.front()) out += "[" + s.name + "]\r\n";
         for (const auto& l : s.lines)
             out += (l.key.empty() ? l.value : l.key + "=" + l.value) + "\r\n";
     }
