@@ -33,3 +33,9 @@ bool registerGuiTest(const GuiTestClass& test);
     const bool zrGuiTestRegistered =                                               \
         ::zr::test::registerGuiTest({#TestObject, &zrInitGuiTest, &zrRunGuiTest}); \
     }
+
+// The other QtTest mains register the same way: every class runs with the application.
+#undef QTEST_GUILESS_MAIN
+#define QTEST_GUILESS_MAIN(TestObject) QTEST_MAIN(TestObject)
+#undef QTEST_APPLESS_MAIN
+#define QTEST_APPLESS_MAIN(TestObject) QTEST_MAIN(TestObject)
