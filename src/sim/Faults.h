@@ -13,8 +13,13 @@ struct Faults {
     std::atomic<int> truncateNext{0};                // drop this many bytes off the next answer's end
     std::atomic<bool> overstateNextByteCount{false}; // next read answer claims 2 more data bytes
     std::atomic<int> trimNextData{0};                // next read answer carries this many data bytes fewer (valid CRC)
+    // Every read answer claims this many data bytes fewer than were asked for, with a CRC
+    // that matches its claim, and is padded with zeros to the length asked for: a frame
+    // that only its byte count shows to be short (F0 03 00 71 03 00 00 for one register).
+    std::atomic<int> shortByteCount{0};
     std::atomic<int> exceptionNext{0};               // answer the next request with this exception code
     std::atomic<bool> foreignAddressNext{false};     // next answer comes, valid, from another address
+    std::atomic<bool> loseNextAnswer{false};         // act on the next request; its answer never arrives
     std::atomic<int> dropAfter{-1};                  // go silent after this many more answers (-1: never)
     std::atomic<int> delayMs{0};                     // extra time before every answer
 };

@@ -104,7 +104,7 @@ std::optional<link::Bytes> VirtualDevice::handleFrame(std::span<const std::uint8
             if (request->address == setup_.address) answer = answerModbus(*request);
         }
     }
-    if (!answer) return std::nullopt;
+    if (!answer || faults_.loseNextAnswer.exchange(false)) return std::nullopt;
     int left = faults_.dropAfter.load();
     if (left == 0) {
         faults_.silent = true;
@@ -178,6 +178,14 @@ link::Bytes VirtualDevice::applyFaults(link::Bytes answer) {
         rebuild = true;
     }
     if (rebuild) answer = link::buildFrame(body[0], body[1], std::span(body).subspan(2));
+    if (const int fewer = faults_.shortByteCount.load(); fewer > 0 && answer[1] == link::kReadHolding) {
+        const std::size_t length = answer.size();
+        const std::size_t keep = answer[2] > fewer ? answer[2] - static_cast<std::size_t>(fewer) : 0;
+        link::Bytes payload{static_cast<std::uint8_t>(keep)};
+        payload.insert(payload.end(), answer.begin() + 3, answer.begin() + 3 + static_cast<std::ptrdiff_t>(keep));
+        answer = link::buildFrame(answer[0], answer[1], payload);
+        answer.resize(length, 0);  // padded to the length asked for
+    }
     if (faults_.overstateNextByteCount.exchange(false) && answer[1] == link::kReadHolding)
         answer[2] = static_cast<std::uint8_t>(answer[2] + 2);
     if (faults_.corruptNextCrc.exchange(false)) answer.back() ^= 0xFF;

@@ -180,6 +180,23 @@ TEST(ProtectCli, SetRequestResetAndRemove) {
     EXPECT_FALSE(has(removed.out + removed.err + set.out + set.err, kPassword));
 }
 
+TEST(ProtectCli, SetWhosePasswordCannotBeRecordedFailsAfterChangingTheDevice) {
+    SimRig rig(test::setupFor(64), {.openPort = false});
+    test::TempDir dir;
+    const auto notAFolder = std::filesystem::path(dir.path()) / "passwords";
+    std::ofstream(notAFolder) << "a file";
+    const auto set = zrctl(rig, {"protect", "set", "2", "--password-folder", notAFolder.string()},
+                           {"", {{"ZRCTL_PASSWORD", kPassword}}});
+    EXPECT_EQ(set.exitCode, 1) << set.err;
+    EXPECT_TRUE(has(set.err, "Protection enabled")) << set.err;
+    EXPECT_TRUE(has(set.err, "The password was set on the device but not recorded in " +
+                                 (notAFolder / "123456" / "123456pass.txt").string()))
+        << set.err;
+    EXPECT_TRUE(has(set.err, "The device is protected now; keep the password yourself")) << set.err;
+    EXPECT_FALSE(has(set.out + set.err, kPassword));
+    EXPECT_EQ(zrctl(rig, {"protect", "level"}).out, "level=2\n");
+}
+
 TEST(ProtectCli, RefusesDevicesWithoutProtectionAndBadArguments) {
     SimRig reader(test::setupFor(52), {.openPort = false});
     const auto r = zrctl(reader, {"protect", "level"});

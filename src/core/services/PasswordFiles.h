@@ -30,10 +30,20 @@ std::string localStamp(platform::WallTime time);
 // folder is not set or the file is missing, unreadable or of another length.
 std::optional<std::string> readRecordFile(std::string_view folder, std::uint32_t serial);
 
+// A path as UTF-8 text, for messages.
+std::string utf8Of(const std::filesystem::path& path);
+
+enum class PasswordRecord {
+    Recorded,
+    NoFolder,  // no folder is set, or nothing is there: no record is kept
+    Failed,    // the record file could not be written (the folder is a file, ...)
+};
+
 // Writes the record file and the dated copy (local time `now`). Nothing happens when the
-// folder is not set or does not exist. A record file that cannot be written is reported;
-// a dated copy that cannot be written is not.
-void savePasswordFiles(std::string_view folder, std::uint32_t serial, std::string_view password,
-                       platform::WallTime now, app::Log& log);
+// folder is not set or does not exist. A record file that cannot be written is reported
+// with "error--1"; the caller says what that means for its command. A dated copy that
+// cannot be written is not reported.
+PasswordRecord savePasswordFiles(std::string_view folder, std::uint32_t serial,
+                                 std::string_view password, platform::WallTime now, app::Log& log);
 
 }  // namespace zr::services
