@@ -9,7 +9,7 @@ namespace zr::cli {
 
 const std::vector<CliCommand>& commandTable() {
     static const std::vector<CliCommand> table{
-        {"ports", "", runPorts},
+        {"ports", "", runPorts, false},
         {"identify", "", runIdentify},
         {"read", "REG COUNT", runRead},
         {"write", "REG HEXBYTES", runWrite},
@@ -23,7 +23,7 @@ const std::vector<CliCommand>& commandTable() {
          runProtect},
         {"id", "read | write TEXT [--password-stdin] [--password-folder DIR]", runId},
         {"watch", "[--seconds N]", runWatch},
-        {"search", "--mode 0|1|2", runSearch},
+        {"search", "--mode 0|1|2", runSearch, false},
     };
     return table;
 }

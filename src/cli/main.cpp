@@ -12,6 +12,14 @@ namespace {
 void printUsage(std::ostream& out) {
     out << "usage: zrctl [--port PATH] [--addr HH] [--baud N] [--format 8N1|8N2|8O1|8E1]\n"
            "             [--lang en|ru] COMMAND [ARGS]\n"
+           "  --port PATH    the serial port (default: the first port the system lists)\n"
+           "  --addr HH      the device's Modbus address, 01..FF (default: F0)\n"
+           "  --baud N       9600, 19200, 38400, 57600 or 115200 (default: 19200)\n"
+           "  --format F     8N1, 8N2, 8O1 or 8E1 (default: 8N1)\n"
+           "  --lang L       en or ru (default: from LC_ALL, LC_MESSAGES or LANG; now "
+        << zr::cli::localeLanguage()
+        << ")\n"
+           "Registers are hexadecimal (0012), counts and speeds decimal; digits only.\n"
            "commands:\n";
     for (const auto& c : zr::cli::commandTable()) out << "  " << c.name << " " << c.usage << "\n";
     out << "Results go to standard output, messages to standard error. Exit 0 on success,\n"
@@ -40,12 +48,19 @@ int main(int argc, char** argv) {
         printUsage(std::cerr);
         return kExitUsage;
     }
-    zr::app::setLanguage(options->language == "en" ? zr::app::Language::English : zr::app::Language::Russian);
+    zr::app::setLanguage(options->language == "en" ? zr::app::Language::English
+                                                   : zr::app::Language::Russian);
     for (const auto& command : commandTable()) {
         if (rest[0] != command.name) continue;
+        if (command.answersAtAddress && options->address == 0) {
+            std::cerr << "zrctl: address 00 is the broadcast address, to which no device answers;"
+                         " give the device's address (01..FF) with --addr\n";
+            return kExitUsage;
+        }
         CliContext context(*options);
         const int code = command.run(context, {rest.begin() + 1, rest.end()});
-        if (code == kExitUsage) std::cerr << "usage: zrctl " << command.name << " " << command.usage << "\n";
+        if (code == kExitUsage)
+            std::cerr << "usage: zrctl " << command.name << " " << command.usage << "\n";
         return code;
     }
     std::cerr << "zrctl: unknown command " << rest[0] << "\n";

@@ -101,7 +101,8 @@ std::optional<link::Bytes> VirtualDevice::handleFrame(std::span<const std::uint8
             if (request && loader_) answer = loader_(*request);
         } else if (const auto request = link::parseRequest(frame)) {
             if (requestAddresses_.size() < 100000) requestAddresses_.push_back(request->address);
-            if (request->address == setup_.address) answer = answerModbus(*request);
+            // Address 0 is the broadcast: a device acts on nothing sent there and never answers.
+            if (request->address == setup_.address && request->address != 0) answer = answerModbus(*request);
         }
     }
     if (!answer || faults_.loseNextAnswer.exchange(false)) return std::nullopt;

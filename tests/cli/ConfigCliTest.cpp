@@ -101,6 +101,33 @@ TEST(ConfigCli, WriteChangesFieldsOrTheWholeBlock) {
     EXPECT_EQ(hex(deviceBlock(rig, 28)), raw);
 }
 
+// Field names and the raw block's length are checked before the device is opened: a
+// mistake costs no identification and no read.
+TEST(ConfigCli, WriteRefusesWhatNoDeviceTakesBeforeOpeningIt) {
+    SimRig rig(test::setupFor(53), {.openPort = false});
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"config", "write", "bad=1"}, "no field bad in any device's configuration"},
+        {{"config", "write", "DevMode=9"}, "bad value for DevMode: 9"},
+        {{"config", "write", "ModeOK1=99"}, "bad value for ModeOK1: 99"},  // a reader's field
+        {{"config", "write", "--raw", "0102"}, "--raw takes 14 bytes (card readers) or 28 bytes"},
+        {{"config", "write", "--raw", std::string(30, '0')}, "not 15"},
+        {{"config", "write", "novalue"}, "unexpected argument novalue"},
+    };
+    for (const auto& c : cases) {
+        const auto r = zrctl(rig, c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.back();
+        EXPECT_TRUE(has(r.err, c.says)) << c.args.back() << ": " << r.err;
+    }
+    EXPECT_TRUE(rig.device.requestAddresses().empty());
+    // A name the other family has is only refused once the device is known.
+    const auto reader = zrctl(rig, {"config", "write", "ModeOK1=3"});
+    EXPECT_EQ(reader.exitCode, 2);
+    EXPECT_TRUE(has(reader.err, "no field ModeOK1 in this device's configuration")) << reader.err;
+}
+
 TEST(ConfigCli, NewAddressIsReportedAndAnswersAtOnce) {
     SimRig rig(test::setupFor(52), {.openPort = false});
     const auto w = zrctl(rig, {"config", "write", "ModBusAddrCR=E5"});

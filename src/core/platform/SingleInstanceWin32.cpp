@@ -6,11 +6,19 @@
 
 namespace zr::platform {
 
-std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::string& name, Millis wait) {
+std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::string& name, Millis wait,
+                                                        std::string* error) {
+    if (error) error->clear();
     const std::wstring wide(name.begin(), name.end());
     HANDLE h = CreateMutexW(nullptr, FALSE, wide.c_str());
-    if (!h) return nullptr;
+    if (!h) {
+        if (error)
+            *error = "cannot create the lock " + name + ": error " + std::to_string(GetLastError());
+        return nullptr;
+    }
     const DWORD r = WaitForSingleObject(h, static_cast<DWORD>(wait.count()));
+    if (r == WAIT_FAILED && error)
+        *error = "cannot wait for the lock " + name + ": error " + std::to_string(GetLastError());
     if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) {
         CloseHandle(h);
         return nullptr;

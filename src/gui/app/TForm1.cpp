@@ -82,6 +82,7 @@ void TForm1::FormCreate() {
     readSettings();
     valueTables_ = app::chooseValueTables();
     mLog->clear();
+    checkSettingsWritable();
 
     // Both output lists offer every mode; each item carries its mode number, so that a
     // mode hidden later never changes what the others stand for.

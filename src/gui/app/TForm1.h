@@ -133,6 +133,8 @@ class TForm1 : public QMainWindow {
     void runCaptionPass();
     void readSettings();
     void writeSettings();
+    // Tells the user at start when the settings cannot be saved at the end.
+    void checkSettingsWritable();
     void familyButtonClick();
     void Panel1Click();
     void DecClick();

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 
+#include "core/app/Language.h"
 #include "core/app/PasswordFolder.h"
+#include "core/platform/AtomicFile.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Paths.h"
 #include "gui/app/TForm1.h"
@@ -58,9 +60,22 @@ void TForm1::writeSettings() {
     platform::IniFile ini = platform::IniFile::load(settingsFile());
     app::writeSettings(ini, now, mainFormAtStart_);
     std::string error;
-    // The window is gone by now; the terminal is the only place left to tell.
-    if (!ini.save(settingsFile(), &error))
-        std::fprintf(stderr, "zrconf: settings not saved: %s\n", error.c_str());
+    if (!ini.save(settingsFile(), &error)) {
+        const std::string text =
+            app::tr2("Настройки не сохранены: ", "Settings were not saved: ") + error;
+        // The window is closing: the terminal is told too.
+        ColorLog(QString::fromStdString(text), app::kLogError);
+        std::fprintf(stderr, "zrconf: %s\n", text.c_str());
+    }
+}
+
+void TForm1::checkSettingsWritable() {
+    std::string error;
+    if (platform::canWriteFile(settingsFile(), &error)) return;
+    ColorLog(
+        QString::fromStdString(
+            app::tr2("Настройки не будут сохранены: ", "Settings will not be saved: ") + error),
+        app::kLogError);
 }
 
 }  // namespace zr::gui
