@@ -272,7 +272,11 @@ IniFile IniFile::fromText(std::string text) {
     IniFile ini;
     // A text of 2 GB or more is no settings file: it reads as an empty one.
     if (text.size() >= kAddedKey) return ini;
-    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    // A byte-order mark is not written back: every one at the start goes, or a file
+    // with two would lose one at each save.
+    std::size_t marks = 0;
+    while (std::string_view(text).substr(marks).starts_with("\xEF\xBB\xBF")) marks += 3;
+    text.erase(0, marks);
     auto state = std::make_unique<State>();
     state->source = std::move(text);
     state->index();

@@ -87,6 +87,8 @@ TEST(IniFile, ChangesOnlyTheValuesSetAndKeepsEverythingElseAsTyped) {
     EXPECT_EQ(again.get("PATHPAROLE", "Extra"), "x");
     EXPECT_EQ(copy.get("COMMON", "Language"), "Russian");
     EXPECT_EQ(again.text(), ini.text());
+    // Byte-order marks are not written back, however many the file starts with.
+    EXPECT_EQ(IniFile::parse("\xEF\xBB\xBF\xEF\xBB\xBF[A]\nx=1\n").text(), "[A]\r\nx=1\r\n");
 }
 
 TEST(IniFile, SavesWholeFilesOnly) {
