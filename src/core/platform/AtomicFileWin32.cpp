@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <optional>
 
 #include "core/platform/AtomicFile.h"
 
@@ -15,20 +16,22 @@ bool fail(std::string* error, const std::string& what) {
     return false;
 }
 
-// A folder or a read-only file is refused, as writing it in place would be.
-bool checkTarget(const fs::path& target, bool& exists, std::string* error) {
-    const DWORD attributes = GetFileAttributesW(target.c_str());
+// The file a write lands in, when it may be written: a loop of links, a folder or a
+// read-only file is refused, as writing it in place would be. `exists` tells whether a
+// file is there to be replaced.
+std::optional<fs::path> checkedTarget(const fs::path& path, bool& exists, std::string* error) {
+    auto refuse = [&](const fs::path& what, const char* why) {
+        if (error) *error = "cannot write " + what.string() + ": " + why;
+        return std::nullopt;
+    };
+    const auto target = writeTarget(path);
+    if (!target) return refuse(path, "a loop of links");
+    const DWORD attributes = GetFileAttributesW(target->c_str());
     exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (!exists) return true;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (error) *error = "cannot write " + target.string() + ": it is a folder";
-        return false;
-    }
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        if (error) *error = "cannot write " + target.string() + ": the file is read-only";
-        return false;
-    }
-    return true;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return refuse(*target, "it is a folder");
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
+        return refuse(*target, "the file is read-only");
+    return target;
 }
 
 }  // namespace
@@ -38,13 +41,9 @@ bool checkTarget(const fs::path& target, bool& exists, std::string* error) {
 // the replaced file's attributes and access rights.
 bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::string* error,
                          FileAccess) {
-    const auto target = writeTarget(path);
-    if (!target) {
-        if (error) *error = "cannot write " + path.string() + ": a loop of links";
-        return false;
-    }
     bool exists = false;
-    if (!checkTarget(*target, exists, error)) return false;
+    const auto target = checkedTarget(path, exists, error);
+    if (!target) return false;
     const fs::path temp = target->wstring() + L".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -69,13 +68,9 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::stri
 }
 
 bool canWriteFile(const fs::path& path, std::string* error) {
-    const auto target = writeTarget(path);
-    if (!target) {
-        if (error) *error = "cannot write " + path.string() + ": a loop of links";
-        return false;
-    }
     bool exists = false;
-    if (!checkTarget(*target, exists, error)) return false;
+    const auto target = checkedTarget(path, exists, error);
+    if (!target) return false;
     const fs::path folder = target->has_parent_path() ? target->parent_path() : fs::path(L".");
     const fs::path probe = folder / L"zrconf-write-probe.tmp";
     HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
