@@ -146,11 +146,14 @@ TEST(AtomicFile, NewFilesFollowTheUmaskWithoutChangingIt) {
             ::close(fd);
         }
     });
+    int failedWrites = 0;
     for (int i = 0; i < 100; ++i)
-        ASSERT_TRUE(writeFileAtomically(root / ("list-" + std::to_string(i % 10) + ".csv"), "x"));
+        failedWrites +=
+            !writeFileAtomically(root / ("list-" + std::to_string(i % 10) + ".csv"), "x");
     done = true;
     other.join();
     EXPECT_EQ(::umask(before), 027);
+    EXPECT_EQ(failedWrites, 0);
     EXPECT_EQ(wrongModes, 0);
     EXPECT_EQ(modeOf(root / "list-0.csv"), 0640);
 }
