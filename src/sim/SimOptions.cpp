@@ -9,8 +9,10 @@ namespace zr::sim {
 const char* const kSimUsage =
     "usage: zrsim [--type 52|53|63|64|71|72] [--version TEXT] [--serial N] [--caps N]\n"
     "             [--addr HH] [--baud N] [--format 8N1|8N2|8O1|8E1] [--link PATH]\n"
-    "             [--wire-time] [--silent] [--protection 1|2 --password XXXXXXXX]\n"
+    "             [--wire-time] [--silent] [--in-loader]\n"
+    "             [--protection 1|2 --password XXXXXXXX]\n"
     "       zrsim --response-key REQUESTKEY\n"
+    "       zrsim update-server --store DIR [--port N]\n"
     "Runs one simulated device behind a pseudo-terminal, prints the path to open, and\n"
     "serves until killed. SIGUSR1 pulls or plugs the cable (silence on and off);\n"
     "SIGUSR2 spoils the CRC of the next answer only; SIGPWR switches the device off\n"
@@ -21,7 +23,10 @@ const char* const kSimUsage =
     "showing REQUESTKEY, as the maker's support would; the support secret comes from\n"
     "the environment variable ZRSIM_SUPPORT_SECRET, or the built-in default.\n"
     "The device answers only at its address and at its speed and format. A pty shows\n"
-    "the speed, odd parity and two stop bits, but not even parity: 8E1 and 8N1 are one.\n";
+    "the speed, odd parity and two stop bits, but not even parity: 8E1 and 8N1 are one.\n"
+    "--in-loader starts the device stuck in its firmware loader: it answers loader\n"
+    "frames (flashing, the search probe) and no Modbus request until it is flashed.\n"
+    "update-server serves the .eraw images of DIR to the update client on 127.0.0.1.\n";
 
 std::string defaultVersion(std::uint8_t typeCode) {
     switch (typeCode) {
@@ -67,6 +72,8 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
             o.endpoint.wireTime = true;
         } else if (a == "--silent") {
             o.silent = true;
+        } else if (a == "--in-loader") {
+            o.device.inLoader = true;
         } else if (a == "--type") {
             if (!value(v) || !parseNumber(v, 10, 255, n)) return error += " (type code)", std::nullopt;
             o.device.typeCode = static_cast<std::uint8_t>(n);

@@ -18,7 +18,8 @@ namespace {
 volatile std::sig_atomic_t gInterrupted = 0;
 void onInterrupt(int) { gInterrupted = 1; }
 
-// Opens the session's port at the chosen line settings and address.
+}  // namespace
+
 bool openSession(CliContext& c, session::DeviceSession& s) {
     const std::string path = c.portPath();
     if (path.empty()) return false;
@@ -31,8 +32,6 @@ bool openSession(CliContext& c, session::DeviceSession& s) {
     }
     return true;
 }
-
-}  // namespace
 
 int runWatch(CliContext& c, const std::vector<std::string>& args) {
     long seconds = -1;
