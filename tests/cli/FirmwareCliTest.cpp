@@ -10,6 +10,7 @@
 #include "core/link/DeviceType.h"
 #include "core/link/Identification.h"
 #include "sim/UpdateServer.h"
+#include "support/ChildProcess.h"
 #include "support/RunProgram.h"
 #include "support/SimRig.h"
 #include "support/TempDir.h"
@@ -216,6 +217,30 @@ TEST(FirmwareCli, CheckOffersTheNewerImageAndFlashesItOnlyWhenAskedTo) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "update=none\n");
     EXPECT_NE(r.err.find("Firmware update is not required"), std::string::npos) << r.err;
+}
+
+TEST(FirmwareCli, ZrsimServesAStoreAndRunsADeviceStuckInItsLoader) {
+    using namespace std::chrono_literals;
+    UpdateRig u;
+    test::ChildProcess server(
+        ZR_ZRSIM_PATH, {"update-server", "--store", u.serverFolder().string(), "--port", "0"});
+    ASSERT_TRUE(server.waitForOutput("\n", 5s)) << server.output();
+    const std::string port = server.output().substr(0, server.output().find('\n'));
+    auto r = runProgram(ZR_ZRCTL_PATH,
+                        {"fw", "fetch", "--store", u.store(), "--server", "127.0.0.1:" + port});
+    EXPECT_EQ(r.exitCode, 0) << r.err << server.output();
+    EXPECT_TRUE(fs::exists(fs::path(u.store()) / "DOZE-01.30.eraw"));
+
+    const std::string link = u.dir.file("loader-pty");
+    test::ChildProcess device(ZR_ZRSIM_PATH, {"--type", "64", "--in-loader", "--addr", "D4",
+                                              "--baud", "115200", "--link", link});
+    ASSERT_TRUE(device.waitForPath(link, 5s)) << device.output();
+    r = runProgram(ZR_ZRCTL_PATH, {"--port", link, "--baud", "115200", "--lang", "en", "identify"});
+    EXPECT_EQ(r.exitCode, 1) << "no Modbus answer from a loader";
+    r = runProgram(ZR_ZRCTL_PATH,
+                   {"--port", link, "--lang", "en", "fw", "search", "--seconds", "5"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "addr=D4 type=64\n");
 }
 
 }  // namespace
