@@ -341,6 +341,11 @@ TEST(FaultyControllerSearch, FindsADeviceStuckInItsLoaderAndFlashesIt) {
     EXPECT_TRUE(rig.state.deviceConnected);
     EXPECT_TRUE(rig.state.flashRequest);
     EXPECT_EQ(rig.events.count("Found address = 37"), 1);
+    // Until it is flashed, the polls neither run nor count the silent device as lost.
+    rig.state.linkIdle = false;
+    rig.session.pollTick();
+    EXPECT_EQ(rig.events.lost, 0);
+    EXPECT_TRUE(rig.state.deviceConnected);
 
     const auto image = dozeImage();
     EXPECT_TRUE(rig.session.flash(&image).updated());

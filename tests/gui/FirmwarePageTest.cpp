@@ -70,6 +70,15 @@ class FirmwarePageTest : public QObject {
         return offline.wait(15000) ? std::move(form) : nullptr;
     }
 
+    // With ZR_GUI_SHOTS=DIR, a picture of the firmware page as it stands, for looking at.
+    static void picture(gui::TForm1& form, const QString& name) {
+        const QString dir = qEnvironmentVariable("ZR_GUI_SHOTS");
+        if (dir.isEmpty()) return;
+        form.pcCardControl->setCurrentWidget(form.firmwarePage);
+        QApplication::processEvents();
+        form.grab().save(dir + "/firmware-" + name + ".png");
+    }
+
     static bool logged(gui::TForm1& form, const char* text, int timeoutMs = 10000) {
         return QTest::qWaitFor([&] { return test::logText(form).contains(text); }, timeoutMs);
     }
@@ -89,8 +98,10 @@ class FirmwarePageTest : public QObject {
     void cleanup() { home_.reset(); }
 
     void chosenImageShowsItsVersionAndTheFlashButtonAndAnotherTypeHidesThem() {
-        auto form = openOffline();
-        QVERIFY(form);
+        SimulatedDevice sim(52);
+        auto form = test::openDeviceWindow(*home_, app::Language::English);
+        test::ConnectionWatch connected(*form);
+        QVERIFY(connected.wait());
         auto& c = *form->firmwareController;
         const auto& ui = form->firmwarePage->ui;
         QString chosen = writeImage(home_->path(), "VAZA-2.20");
@@ -108,6 +119,7 @@ class FirmwarePageTest : public QObject {
         QVERIFY(test::logText(*form).contains("Firmware VAZA-2.20"));
         QVERIFY(test::logText(*form).contains("To update, press the <Flash> button"));
         QCOMPARE(c.chosenPath(), chosen);
+        picture(*form, "chosen");
 
         // An image of another type: question marks, no date, and the earlier choice is gone.
         chosen = writeImage(home_->path(), "DOZE-01.30");
@@ -188,16 +200,11 @@ class FirmwarePageTest : public QObject {
         });
         auto form = openOffline();
         QVERIFY(form);
-        // No device answers: the user picks the fuel family and its image.
-        form->bar.rbVRFC->click();
-        QVERIFY(test::settle(*form));
-        const QString chosen = writeImage(home_->path(), "DOZE-01.30", 1000);
-        auto& c = *form->firmwareController;
-        c.chooseFile = [&chosen] { return chosen; };
-        form->firmwarePage->ui.Button5->click();
-        QVERIFY(c.selectedImage());
+        const auto& ui = form->firmwarePage->ui;
+        // No device answers, so the firmware group stays hidden until the search finds one.
+        QVERIFY(!shown(ui.gbFirmware));
 
-        QToolButton* search = form->firmwarePage->ui.tbutSearch;
+        QToolButton* search = ui.tbutSearch;
         // Started and stopped: the polls may go out again at the chosen settings.
         search->click();
         QCOMPARE(search->text(), QString("Stop search"));
@@ -208,12 +215,24 @@ class FirmwarePageTest : public QObject {
         QVERIFY(!form->Timer3->isActive());
         QVERIFY(form->device()->state().linkIdle);
 
-        test::ConnectionWatch connected(*form);
+        // Found: its address is taken, flashing is requested at once and, with no image
+        // chosen yet, asks for one.
         search->click();
         QVERIFY(logged(*form, "Found address = 3A"));
-        QTRY_COMPARE(search->text(), QString("Start search"));
+        QVERIFY(logged(*form, "Select firmware"));
+        QVERIFY(test::settle(*form));
+        QCOMPARE(search->text(), QString("Start search"));
         QVERIFY(!form->Timer3->isActive());
         QCOMPARE(form->port.edModbusAddr->text(), QString("3A"));
+        QVERIFY(shown(ui.gbFirmware));
+
+        // The image is checked for the type the loader reported, and flashed.
+        const QString chosen = writeImage(home_->path(), "DOZE-01.30", 1000);
+        form->firmwareController->chooseFile = [&chosen] { return chosen; };
+        ui.Button5->click();
+        QVERIFY(form->firmwareController->selectedImage());
+        test::ConnectionWatch connected(*form);
+        QVERIFY(flashKeepingTheWindowResponsive(*form));
         QVERIFY(logged(*form, "Firmware updated successfully"));
         QVERIFY(connected.wait());
         QVERIFY(!sim.device.inLoader());
@@ -272,6 +291,7 @@ class FirmwarePageTest : public QObject {
             search->click();
             QApplication::processEvents();
             QVERIFY2(search->width() >= search->sizeHint().width(), qPrintable(search->text()));
+            picture(*form, language == app::Language::English ? "search-en" : "search-ru");
             search->click();
         }
     }

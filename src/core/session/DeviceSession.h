@@ -81,8 +81,8 @@ public:
     // asks, the version read back shown and the device identified anew.
     firmware::FlashResult flash(const firmware::SelectedImage* image);
     // One probe of the search for a device stuck in its loader (Timer3). On an answer the
-    // device's address and type code (unless it says 0) are taken, the device counts as
-    // connected and flashing is requested.
+    // device's address and type code (unless it says 0) are taken, the search holds the
+    // link, the device counts as connected and flashing is requested.
     std::optional<link::SearchAnswer> loaderSearchProbe();
 
     const link::DeviceIdentity& identity() const { return identity_; }

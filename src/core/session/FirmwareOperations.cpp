@@ -43,6 +43,9 @@ std::optional<link::SearchAnswer> DeviceSession::loaderSearchProbe() {
                   found->address);
     events_.info(text);
     if (found->typeCode != 0) identity_.typeCode = found->typeCode;
+    // The search has taken the link: no identification attempt may now count the device,
+    // which answers no Modbus in its loader, as lost before it is flashed.
+    state_.linkUp = true;
     state_.deviceConnected = true;
     state_.flashRequest = true;
     return found;
