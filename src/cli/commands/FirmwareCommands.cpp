@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 
@@ -20,13 +21,6 @@ using app::tr2;
 
 namespace {
 
-std::optional<long> number(const std::string& text, long max) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || v < 0 || v > max) return std::nullopt;
-    return v;
-}
-
 int runInfo(CliContext& c, std::vector<std::string> args) {
     std::optional<std::string> type;
     std::optional<std::string> serial;
@@ -35,12 +29,12 @@ int runInfo(CliContext& c, std::vector<std::string> args) {
         return kExitUsage;
     firmware::ImageTarget target{52, 0};
     if (type) {
-        const auto v = number(*type, 255);
+        const auto v = decimalIn(*type, 0, 255);
         if (!v) return kExitUsage;
         target.typeCode = static_cast<std::uint8_t>(*v);
     }
     if (serial) {
-        const auto v = number(*serial, 0xFFFFFFFFL);
+        const auto v = decimalIn(*serial, 0, 0xFFFFFFFFL);
         if (!v) return kExitUsage;
         target.serial = static_cast<std::uint32_t>(*v);
     }
@@ -88,6 +82,14 @@ void FlashEvents::progressEnd() {
     if (terminal_) std::cerr << "\r     \r" << std::flush;
 }
 
+std::optional<long> decimalIn(const std::string& text, long min, long max) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || errno == ERANGE || v < min || v > max) return std::nullopt;
+    return v;
+}
+
 bool takeOption(std::vector<std::string>& args, const std::string& name,
                 std::optional<std::string>& value) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -119,8 +121,8 @@ bool takeUpdateOptions(std::vector<std::string>& args, firmware::UpdateServer& s
     const auto colon = serverOption->rfind(':');
     server.host = serverOption->substr(0, colon);
     if (colon != std::string::npos) {
-        const auto port = number(serverOption->substr(colon + 1), 65535);
-        if (!port || *port == 0) return false;
+        const auto port = decimalIn(serverOption->substr(colon + 1), 1, 65535);
+        if (!port) return false;
         server.port = static_cast<int>(*port);
     }
     return !server.host.empty();
@@ -152,17 +154,20 @@ int flashWith(session::DeviceSession& s, const firmware::SelectedImage& image) {
     return kExitOk;
 }
 
+bool identifiedSession(CliContext& c, session::DeviceSession& s) {
+    if (!openSession(c, s)) return false;
+    s.identify(link::kLinkRestartAttempts);
+    if (s.state().linkUp) return true;
+    c.log.error(tr2("Устройство не опознано", "No device identified"));
+    return false;
+}
+
 int runFlash(CliContext& c, const std::vector<std::string>& args) {
     if (args.size() != 1) return kExitUsage;
     link::LinkState state;
     FlashEvents events(c.log);
     session::DeviceSession s(state, platform::Clock::system(), events);
-    if (!openSession(c, s)) return kExitFailure;
-    s.identify(link::kLinkRestartAttempts);
-    if (!state.linkUp) {
-        c.log.error(tr2("Устройство не опознано", "No device identified"));
-        return kExitFailure;
-    }
+    if (!identifiedSession(c, s)) return kExitFailure;
     const auto image = imageFor(c, args[0], {s.identity().typeCode, s.identity().serial});
     if (!image) return kExitFailure;
     return flashWith(s, *image);

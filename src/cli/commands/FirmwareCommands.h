@@ -46,6 +46,10 @@ class FlashEvents final : public session::SessionEvents {
     int maximum_ = 0;
 };
 
+// Opens the session's port and identifies the device as the link restart does; logs why
+// not and returns false when no device is identified.
+bool identifiedSession(CliContext& context, session::DeviceSession& session);
+
 // Reads and checks an image file for `target`; logs why not and returns nullopt when it
 // is missing, unreadable or refused.
 std::optional<firmware::SelectedImage> imageFor(CliContext& context, const std::string& path,
@@ -58,6 +62,8 @@ int runSearchLoader(CliContext& context, std::vector<std::string> args);
 int runFetch(CliContext& context, std::vector<std::string> args);
 int runCheck(CliContext& context, std::vector<std::string> args);
 
+// A decimal number within min..max, the whole text; nullopt otherwise.
+std::optional<long> decimalIn(const std::string& text, long min, long max);
 // Takes "--name VALUE" out of `args`; false (usage) when the value is missing.
 bool takeOption(std::vector<std::string>& args, const std::string& name,
                 std::optional<std::string>& value);

@@ -1,7 +1,6 @@
 // fw search: the search for a device stuck in its firmware loader, and flashing it.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
 #include "cli/commands/FirmwareCommands.h"
@@ -27,18 +26,9 @@ int runSearchLoader(CliContext& c, std::vector<std::string> args) {
     if (!takeOption(args, "--seconds", seconds) || !takeOption(args, "--flash", flashFile) ||
         !takeOption(args, "--type", type) || !args.empty())
         return kExitUsage;
-    long limit = 30;
-    if (seconds) {
-        char* end = nullptr;
-        limit = std::strtol(seconds->c_str(), &end, 10);
-        if (seconds->empty() || *end || limit <= 0) return kExitUsage;
-    }
-    long typeOption = 0;
-    if (type) {
-        char* end = nullptr;
-        typeOption = std::strtol(type->c_str(), &end, 10);
-        if (type->empty() || *end || typeOption <= 0 || typeOption > 255) return kExitUsage;
-    }
+    const auto limit = seconds ? decimalIn(*seconds, 1, 86400) : 30L;
+    const auto typeOption = type ? decimalIn(*type, 1, 255) : 0L;
+    if (!limit || !typeOption) return kExitUsage;
     if (flashFile &&
         firmware::readImageFile(*flashFile).status == firmware::ImageFileRead::Status::Missing) {
         c.log.error(tr2("Файл не существует", "File does not exist"));
@@ -51,7 +41,7 @@ int runSearchLoader(CliContext& c, std::vector<std::string> args) {
     session::DeviceSession s(state, clock, events);
     if (!openSession(c, s)) return kExitFailure;
     s.applyLineSettings(kLoaderSpeedIndex, 0);
-    const auto deadline = clock.now() + std::chrono::seconds(limit);
+    const auto deadline = clock.now() + std::chrono::seconds(*limit);
     std::optional<link::SearchAnswer> found;
     auto next = clock.now();
     while (!found && clock.now() < deadline) {
@@ -72,7 +62,7 @@ int runSearchLoader(CliContext& c, std::vector<std::string> args) {
 
     // A loader that does not say its type takes the one given on the command line.
     const std::uint8_t typeCode =
-        found->typeCode != 0 ? found->typeCode : static_cast<std::uint8_t>(typeOption);
+        found->typeCode != 0 ? found->typeCode : static_cast<std::uint8_t>(*typeOption);
     const auto image = imageFor(c, *flashFile, {typeCode, 0});
     if (!image) return kExitFailure;
     return flashWith(s, *image);

@@ -1,9 +1,7 @@
 // fw fetch and fw check: the update-server client from the command line.
 #include <iostream>
 
-#include "cli/DeviceAccess.h"
 #include "cli/commands/FirmwareCommands.h"
-#include "cli/commands/SessionCommands.h"
 #include "core/app/Language.h"
 #include "core/firmware/UpdateClient.h"
 #include "core/session/DeviceSession.h"
@@ -68,12 +66,7 @@ int runCheck(CliContext& c, std::vector<std::string> args) {
     link::LinkState state;
     FlashEvents events(c.log);
     session::DeviceSession s(state, platform::Clock::system(), events);
-    if (!openSession(c, s)) return kExitFailure;
-    s.identify(link::kLinkRestartAttempts);
-    if (!state.linkUp) {
-        c.log.error(tr2("Устройство не опознано", "No device identified"));
-        return kExitFailure;
-    }
+    if (!identifiedSession(c, s)) return kExitFailure;
     const firmware::UpdateStore store(storeFolder);
     const firmware::DeviceCheckInput device{s.identity().versionText, s.identity().serial,
                                             s.identity().firmwareVersion};

@@ -1,4 +1,5 @@
 #include "core/firmware/ImageFile.h"
+#include "core/firmware/LittleEndian.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,26 +17,6 @@ namespace {
 constexpr const char* kForeignImage = "?????";
 // Card readers of type 0x3F above this serial number need version 01.08 or later.
 constexpr std::uint32_t kLastEarlyZovaSerial = 8143132;
-
-std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-void putLe16(link::Bytes& out, std::size_t at, std::uint16_t v) {
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void appendLe16(link::Bytes& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
 
 // Text of `length` bytes at `at`, up to its first zero byte.
 std::string terminated(std::span<const std::uint8_t> b, std::size_t at, std::size_t length) {
@@ -91,7 +72,7 @@ link::Bytes buildImageFile(std::string_view version, std::optional<std::string_v
     version = version.substr(0, 0xFFFF);
     if (date) date = date->substr(0, 0xFFFF);
     link::Bytes file(kImageFixedHeader, 0);
-    putLe16(file, 6, static_cast<std::uint16_t>(version.size()));
+    storeLe16(file, 6, static_cast<std::uint16_t>(version.size()));
     file.insert(file.end(), version.begin(), version.end());
     if (date) {
         appendLe16(file, static_cast<std::uint16_t>(date->size()));
@@ -102,7 +83,7 @@ link::Bytes buildImageFile(std::string_view version, std::optional<std::string_v
         static_cast<std::uint32_t>(file.size()) | (date ? kCompileDateFlag : 0);
     for (int k = 0; k < 4; ++k)
         file[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(word >> (8 * k));
-    putLe16(file, 4, imageChecksum(file));
+    storeLe16(file, 4, imageChecksum(file));
     return file;
 }
 

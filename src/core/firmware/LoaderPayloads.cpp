@@ -2,22 +2,13 @@
 
 #include <algorithm>
 
+#include "core/firmware/LittleEndian.h"
 #include "core/link/Crc32.h"
 #include "core/platform/Cp1251.h"
 
 namespace zr::firmware {
 
 namespace {
-
-void putLe32(link::Bytes& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
 
 void putVersion(link::Bytes& out, std::string_view version) {
     const std::string raw = platform::utf8ToCp1251(version);
@@ -38,9 +29,9 @@ link::Bytes buildImageHeader(std::string_view version, std::span<const std::uint
     link::Bytes out;
     out.reserve(kImageHeaderSize);
     putVersion(out, version);
-    putLe32(out, static_cast<std::uint32_t>(payload.size()));
-    putLe32(out, link::crc32NoFinal(payload));
-    putLe32(out, packedCompileTime);
+    appendLe32(out, static_cast<std::uint32_t>(payload.size()));
+    appendLe32(out, link::crc32NoFinal(payload));
+    appendLe32(out, packedCompileTime);
     return out;
 }
 
@@ -49,10 +40,10 @@ link::Bytes buildImageBlock(std::string_view version, std::uint32_t offset,
     link::Bytes out;
     out.reserve(kBlockOverhead + data.size());
     putVersion(out, version);
-    putLe32(out, offset);
-    putLe32(out, static_cast<std::uint32_t>(data.size()));
+    appendLe32(out, offset);
+    appendLe32(out, static_cast<std::uint32_t>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
-    putLe32(out, link::crc32NoFinal(data));
+    appendLe32(out, link::crc32NoFinal(data));
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/firmware/ImageName.h"
+#include "core/firmware/LittleEndian.h"
 #include "core/link/Crc32.h"
 #include "core/link/Crc8.h"
 
@@ -21,16 +22,6 @@ constexpr std::uint32_t kLongLengthField = 28;
 // The length field counts everything after the ID's kind byte and the name's start.
 constexpr std::size_t kFramingBytes = 13;
 
-void putLe32(link::Bytes& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
 void putName(link::Bytes& out, const std::string& name) {
     const std::size_t n = std::min(name.size(), kNameField - 1);
     out.insert(out.end(), name.begin(), name.begin() + static_cast<std::ptrdiff_t>(n));
@@ -45,8 +36,8 @@ std::string readName(std::span<const std::uint8_t> b) {
 link::Bytes start(std::uint32_t lengthField, std::uint32_t id, std::uint8_t kind,
                   const std::string& name) {
     link::Bytes out{kStart};
-    putLe32(out, lengthField);
-    putLe32(out, id);
+    appendLe32(out, lengthField);
+    appendLe32(out, id);
     out.push_back(kind);
     putName(out, name);
     return out;
@@ -72,18 +63,18 @@ link::Bytes encodeQueryRequest(const QueryRequest& r) {
 
 link::Bytes encodeQueryAnswer(const QueryAnswer& a) {
     link::Bytes out = start(kLongLengthField, a.id, kKindQueryAnswer, a.name);
-    putLe32(out, a.length);
-    putLe32(out, a.crc);
-    putLe32(out, a.time);
+    appendLe32(out, a.length);
+    appendLe32(out, a.crc);
+    appendLe32(out, a.time);
     finish(out);
     return out;
 }
 
 link::Bytes encodeDownloadRequest(const DownloadRequest& r) {
     link::Bytes out = start(kLongLengthField, r.id, kKindDownload, r.name);
-    putLe32(out, 0);
-    putLe32(out, r.length);
-    putLe32(out, r.time);
+    appendLe32(out, 0);
+    appendLe32(out, r.length);
+    appendLe32(out, r.time);
     finish(out);
     return out;
 }
@@ -93,10 +84,10 @@ link::Bytes encodeDownloadAnswer(std::uint32_t id, const std::string& name,
     const auto length = static_cast<std::uint32_t>(image.size());
     link::Bytes out = start(length + kLongLengthField, id, kKindDownloadAnswer, name);
     out.reserve(image.size() + kDownloadOverhead);
-    putLe32(out, 0);
-    putLe32(out, length);
+    appendLe32(out, 0);
+    appendLe32(out, length);
     out.insert(out.end(), image.begin(), image.end());
-    putLe32(out, link::crc32NoFinal(image));
+    appendLe32(out, link::crc32NoFinal(image));
     finish(out);
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include "core/firmware/CompileTime.h"
 #include "core/firmware/ImageFile.h"
+#include "core/firmware/LittleEndian.h"
 #include "core/link/Crc32.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Clock.h"
@@ -40,10 +41,10 @@ std::optional<std::filesystem::path> UpdateStore::fileOf(std::string_view name) 
 
 std::optional<std::span<const std::uint8_t>> storedImage(std::span<const std::uint8_t> file) {
     if (file.size() < kImageFixedHeader) return std::nullopt;
-    const std::size_t versionLength = file[6] | (file[7] << 8);
+    const std::size_t versionLength = le16(file, 6);
     const std::size_t dateAt = kImageFixedHeader + versionLength;
     if (dateAt + 2 > file.size()) return std::nullopt;
-    const std::size_t dateLength = file[dateAt] | (file[dateAt + 1] << 8);
+    const std::size_t dateLength = le16(file, dateAt);
     const std::size_t header = versionLength + dateLength + 10;
     if (header > file.size()) return std::nullopt;
     return file.subspan(header);
