@@ -38,6 +38,8 @@ class TcpClient {
     bool cancelled() const { return cancelled_; }
 
   private:
+    // The system's sockets are ready for use (Windows starts its library once).
+    static bool socketsReady();
     bool connectTo(const std::string& host, int port, std::chrono::milliseconds timeout,
                    bool numericOnly);
     // Waits until the socket is ready for `events` or the time passes; false on time-out,

@@ -12,6 +12,10 @@
 
 namespace zr::platform {
 
+bool TcpClient::socketsReady() {
+    return true;
+}
+
 TcpClient::TcpClient() {
     if (::pipe(wake_) == 0) {
         for (int fd : wake_) {
@@ -91,14 +95,6 @@ bool TcpClient::connectTo(const std::string& host, int port, std::chrono::millis
     }
     ::freeaddrinfo(found);
     return connected;
-}
-
-bool TcpClient::connect(const std::string& host, const std::string& fallbackAddress, int port,
-                        std::chrono::milliseconds timeout) {
-    close();
-    if (port <= 0 || port > 65535) return false;
-    if (!host.empty() && connectTo(host, port, timeout, false)) return true;
-    return !fallbackAddress.empty() && connectTo(fallbackAddress, port, timeout, true);
 }
 
 bool TcpClient::send(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout) {

@@ -9,16 +9,16 @@ namespace {
 
 constexpr std::uintptr_t kNoSocket = static_cast<std::uintptr_t>(INVALID_SOCKET);
 
+}  // namespace
+
 // The sockets library, version 2.0 or later, for the life of the program.
-bool socketsReady() {
+bool TcpClient::socketsReady() {
     static const bool ready = [] {
         WSADATA data{};
         return WSAStartup(MAKEWORD(2, 0), &data) == 0;
     }();
     return ready;
 }
-
-}  // namespace
 
 TcpClient::TcpClient() : socket_(kNoSocket) {}
 
@@ -84,14 +84,6 @@ bool TcpClient::connectTo(const std::string& host, int port, std::chrono::millis
     }
     freeaddrinfo(found);
     return connected;
-}
-
-bool TcpClient::connect(const std::string& host, const std::string& fallbackAddress, int port,
-                        std::chrono::milliseconds timeout) {
-    close();
-    if (!socketsReady() || port <= 0 || port > 65535) return false;
-    if (!host.empty() && connectTo(host, port, timeout, false)) return true;
-    return !fallbackAddress.empty() && connectTo(fallbackAddress, port, timeout, true);
 }
 
 bool TcpClient::send(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout) {
