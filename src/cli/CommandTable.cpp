@@ -1,6 +1,7 @@
 #include "cli/CommandTable.h"
 
 #include "cli/commands/ConfigCommands.h"
+#include "cli/commands/FirmwareCommands.h"
 #include "cli/commands/LinkCommands.h"
 #include "cli/commands/ServiceCommands.h"
 #include "cli/commands/SessionCommands.h"
@@ -24,6 +25,12 @@ const std::vector<CliCommand>& commandTable() {
         {"id", "read | write TEXT [--password-stdin] [--password-folder DIR]", runId},
         {"watch", "[--seconds N]", runWatch},
         {"search", "--mode 0|1|2", runSearch, false},
+        {"flash", "FILE", runFlash},
+        {"fw",
+         "info FILE [--type N] [--serial N] | search [--seconds N] [--flash FILE [--type N]] | "
+         "fetch [--store DIR] [--server HOST[:PORT]] | "
+         "check [--store DIR] [--server HOST[:PORT]] [--yes|--no]",
+         runFirmware, false},
     };
     return table;
 }

@@ -3,6 +3,7 @@
 #include "core/link/DeviceType.h"
 #include "sim/ConfigBehaviour.h"
 #include "sim/DeviceStatus.h"
+#include "sim/LoaderBehaviour.h"
 #include "sim/ProtectionBehaviour.h"
 #include "sim/VirtualDevice.h"
 
@@ -15,6 +16,7 @@ void installBehaviours(VirtualDevice& device, platform::Clock& clock) {
     if (fuel) installProtectionBehaviour(device, setup);
     installConfigBehaviour(device, setup);
     if (fuel) installDeviceClock(device, clock);
+    installLoaderBehaviour(device);
 }
 
 }  // namespace zr::sim

@@ -22,6 +22,16 @@ struct Faults {
     std::atomic<bool> loseNextAnswer{false};         // act on the next request; its answer never arrives
     std::atomic<int> dropAfter{-1};                  // go silent after this many more answers (-1: never)
     std::atomic<int> delayMs{0};                     // extra time before every answer
+
+    // The firmware loader (flashing and the search probe).
+    std::atomic<int> loaderBadBlock{-1};             // refuse the block of this index (from 0 after each header)
+    std::atomic<bool> loaderSilentRestart{false};    // restart without answering the restart command
+    std::atomic<bool> loaderForeignAddressNext{false};  // next loader answer comes, valid, from another address
+    std::atomic<bool> loaderLongLengthNext{false};   // next loader answer's length field claims a byte it lacks
+    std::atomic<bool> loaderWrongCommandNext{false}; // next loader answer carries another command code
+    std::atomic<bool> loaderBadSignature{false};     // the search answer carries a wrong signature
+    std::atomic<int> loaderFaultCommand{-1};         // the one-shot loader faults wait for the answer
+                                                     // to this command (-1: the next answer)
 };
 
 }  // namespace zr::sim

@@ -12,8 +12,9 @@ namespace zr::sim {
 const char* const kSimUsage =
     "usage: zrsim [--type N] [--version TEXT] [--serial N] [--caps N] [--addr HH]\n"
     "             [--baud N] [--format 8N1|8N2|8O1|8E1] [--link PATH] [--wire-time]\n"
-    "             [--silent] [--protection 1|2 --password XXXXXXXX]\n"
+    "             [--silent] [--in-loader] [--protection 1|2 --password XXXXXXXX]\n"
     "       zrsim --response-key REQUESTKEY\n"
+    "       zrsim update-server --store DIR [--port N]\n"
     "Runs one simulated device behind a pseudo-terminal, prints the path to open, and\n"
     "serves until killed.\n"
     "  --type N        the device type code (default 52): 52, 63, 72 card readers, 53, 64\n"
@@ -30,6 +31,7 @@ const char* const kSimUsage =
     "  --link PATH     also make PATH a symbolic link to the pseudo-terminal\n"
     "  --wire-time     answer no sooner than the bytes would take on a real line\n"
     "  --silent        start with the cable pulled\n"
+    "  --in-loader     start stuck in the firmware loader (see below)\n"
     "SIGUSR1 pulls or plugs the cable (silence on and off); SIGUSR2 spoils the CRC of the\n"
     "next answer only; SIGPWR switches the device off and on, so that a speed or frame\n"
     "format written to its configuration takes effect (a new address takes effect at once).\n"
@@ -38,7 +40,10 @@ const char* const kSimUsage =
     "showing REQUESTKEY, as the maker's support would; the support secret comes from\n"
     "the environment variable ZRSIM_SUPPORT_SECRET, or the built-in default.\n"
     "The device answers only at its address and at its speed and format. A pty shows\n"
-    "the speed, odd parity and two stop bits, but not even parity: 8E1 and 8N1 are one.\n";
+    "the speed, odd parity and two stop bits, but not even parity: 8E1 and 8N1 are one.\n"
+    "--in-loader starts the device stuck in its firmware loader: it answers loader\n"
+    "frames (flashing, the search probe) and no Modbus request until it is flashed.\n"
+    "update-server serves the .eraw images of DIR to the update client on 127.0.0.1.\n";
 
 std::string defaultVersion(std::uint8_t typeCode) {
     switch (typeCode) {
@@ -84,6 +89,10 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         }
         if (a == "--silent") {
             o.silent = true;
+            continue;
+        }
+        if (a == "--in-loader") {
+            o.device.inLoader = true;
             continue;
         }
         static constexpr std::string_view kTakeValues[] = {

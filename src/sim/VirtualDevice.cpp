@@ -19,7 +19,7 @@ bool overlaps(std::uint16_t aFirst, std::uint16_t aCount, std::uint16_t bFirst, 
 }
 }  // namespace
 
-VirtualDevice::VirtualDevice(const DeviceSetup& setup) : setup_(setup) {
+VirtualDevice::VirtualDevice(const DeviceSetup& setup) : setup_(setup), inLoader_(setup.inLoader) {
     holdDeviceRegisters(memory_, setup.typeCode);
     memory_.setDword(link::kRegSerial, setup.serial);
     // Low byte the type, high byte the capabilities; high byte travels first.
@@ -99,7 +99,7 @@ std::optional<link::Bytes> VirtualDevice::handleFrame(std::span<const std::uint8
         if (link::looksLikeLoaderRequest(frame)) {
             const auto request = link::parseLoaderRequest(frame);
             if (request && loader_) answer = loader_(*request);
-        } else if (const auto request = link::parseRequest(frame)) {
+        } else if (const auto request = inLoader_ ? std::nullopt : link::parseRequest(frame)) {
             if (requestAddresses_.size() < 100000) requestAddresses_.push_back(request->address);
             // Address 0 is the broadcast: a device acts on nothing sent there and never answers.
             if (request->address == setup_.address && request->address != 0) answer = answerModbus(*request);

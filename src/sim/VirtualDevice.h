@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -26,6 +27,8 @@ struct DeviceSetup {
     // Fuel controllers: protection as the device starts with it (level 0 has no password).
     std::uint16_t protectionLevel = 0;
     std::string password;
+    // Stuck in its firmware loader: only loader frames are answered.
+    bool inLoader = false;
 };
 
 // A device of any served type as the line sees it: its register memory, its address,
@@ -73,6 +76,10 @@ public:
         return f(memory_);
     }
 
+    // In its firmware loader the device answers loader frames only, never Modbus.
+    bool inLoader() const { return inLoader_; }
+    void setInLoader(bool inLoader) { inLoader_ = inLoader; }
+
     Faults& faults() { return faults_; }
     // Answers sent so far.
     int answerCount() const;
@@ -99,6 +106,7 @@ private:
     LoaderHandler loader_;
     std::vector<PowerCycleHook> powerCycleHooks_;
     Faults faults_;
+    std::atomic<bool> inLoader_{false};
     int answers_ = 0;
     std::vector<std::uint8_t> requestAddresses_;
 };

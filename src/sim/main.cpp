@@ -11,6 +11,7 @@
 #include "sim/PtyEndpoint.h"
 #include "sim/ResponseKey.h"
 #include "sim/SimOptions.h"
+#include "sim/UpdateServer.h"
 #include "sim/VirtualDevice.h"
 
 namespace {
@@ -28,6 +29,8 @@ void onPowerCycle(int) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "update-server")
+        return zr::sim::runUpdateServer({args.begin() + 1, args.end()});
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {
             std::cout << zr::sim::kSimUsage;

@@ -21,7 +21,8 @@ void onInterrupt(int) {
     gInterrupted = 1;
 }
 
-// Opens the session's port at the chosen line settings and address.
+}  // namespace
+
 bool openSession(CliContext& c, session::DeviceSession& s) {
     const std::string path = c.portPath();
     if (path.empty()) return false;
@@ -36,8 +37,6 @@ bool openSession(CliContext& c, session::DeviceSession& s) {
     c.portInUse = path;
     return true;
 }
-
-}  // namespace
 
 int runWatch(CliContext& c, const std::vector<std::string>& args) {
     long seconds = -1;

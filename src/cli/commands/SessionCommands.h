@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "cli/CliContext.h"
+#include "core/session/DeviceSession.h"
 
 namespace zr::cli {
+
+// Opens the session's port at the chosen line settings and address; logs why not.
+bool openSession(CliContext& context, session::DeviceSession& session);
 
 // watch [--seconds N]: identify, then poll every 200 ms, printing each new card as the
 // new-card list shows it (and the clock and counter of a fuel controller when they change).

@@ -7,9 +7,11 @@
 
 #include "core/cards/NewCards.h"
 #include "core/config/ConfigReader.h"
+#include "core/firmware/Flashing.h"
 #include "core/link/DeviceType.h"
 #include "core/link/Features.h"
 #include "core/link/Identification.h"
+#include "core/link/LoaderFrame.h"
 #include "core/link/LinkState.h"
 #include "core/link/ModbusLink.h"
 #include "core/platform/AdapterLibrary.h"
@@ -73,6 +75,15 @@ public:
     // ---- The address and speed search (a worker operation) ----
     // Mode 0: F0..F8, 1: D0..D7 then F9, 2: every address. Returns whether a device answered.
     bool search(int mode, const SearchTiming& timing = {});
+
+    // ---- Firmware ----
+    // Flashing (a worker operation): the image through the loader, then, as flashing
+    // asks, the version read back shown and the device identified anew.
+    firmware::FlashResult flash(const firmware::SelectedImage* image);
+    // One probe of the search for a device stuck in its loader (Timer3). On an answer the
+    // device's address and type code (unless it says 0) are taken, the search holds the
+    // link, the device counts as connected and flashing is requested.
+    std::optional<link::SearchAnswer> loaderSearchProbe();
 
     const link::DeviceIdentity& identity() const { return identity_; }
     const link::DeviceFeatures& features() const { return features_; }

@@ -80,6 +80,12 @@ DeviceController::DeviceController(QObject* parent)
       events_(std::make_unique<Events>(this)),
       session_(std::make_unique<session::DeviceSession>(state_, platform::Clock::system(), *events_)) {
     thread_.setHandler(link::WorkerRequest::Search, [this] { session_->search(searchMode_); });
+    thread_.setHandler(link::WorkerRequest::Flash, [this] {
+        const auto image = flashImage_.take();
+        session_->flash(image.get());
+        // After the flash's own reports, which are queued on this object as well.
+        QMetaObject::invokeMethod(this, [this] { emit flashFinished(); }, Qt::QueuedConnection);
+    });
 }
 
 DeviceController::~DeviceController() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/app/Log.h"
+#include "core/firmware/ImageSlot.h"
 #include "core/link/DeviceThread.h"
 #include "core/link/LinkState.h"
 #include "core/session/DeviceSession.h"
@@ -76,6 +77,8 @@ public:
     // The search box: the address and speed search as a worker operation.
     void startSearch(int mode);
     void raise(link::WorkerRequest request) { thread_.raise(request); }
+    // The selected firmware image: flashing takes it from here on the device thread.
+    firmware::ImageSlot& flashImage() { return flashImage_; }
 
 signals:
     void logLine(const QString& text, int colour);
@@ -96,6 +99,8 @@ signals:
     void searchLine(int speedIndex, int formatIndex);
     void searchAddress(int address);
     void searchFinished(bool found);
+    // A flash ran (whatever its outcome): its image is gone, the flash button goes.
+    void flashFinished();
 
 private:
     class Events;
@@ -105,6 +110,7 @@ private:
     std::unique_ptr<session::DeviceSession> session_;
     link::TThread_Card thread_{state_};
     std::atomic<int> searchMode_{0};
+    firmware::ImageSlot flashImage_;
 };
 
 // Log lines of device work are cut to 127 characters, as the log panel has always shown them.

@@ -20,6 +20,7 @@
 #include "gui/cards/CardsPage.h"
 #include "gui/config/SettingsController.h"
 #include "gui/config/SettingsPage.h"
+#include "gui/firmware/FirmwareController.h"
 #include "gui/services/ProtectionController.h"
 #include "gui/widgets/Panel.h"
 
@@ -46,6 +47,10 @@ void SessionHooks::linkRestart(TForm1& form) {
 }
 
 void SessionHooks::pollTick(TForm1&) { controller_.pollTick(); }
+
+void SessionHooks::searchProbeTick(TForm1& form) { form.firmwareController->searchProbeTick(); }
+
+void SessionHooks::updateStoreTick(TForm1& form) { form.firmwareController->refreshStore(); }
 
 void SessionHooks::familyClicked(TForm1& form) { controller_.familyChosen(form.bar.rbVRFC->isChecked()); }
 

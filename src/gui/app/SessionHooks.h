@@ -18,6 +18,8 @@ class SessionHooks final : public QObject, public DeviceHooks {
     void startWorker(TForm1& form) override;
     void linkRestart(TForm1& form) override;
     void pollTick(TForm1& form) override;
+    void searchProbeTick(TForm1& form) override;
+    void updateStoreTick(TForm1& form) override;
     void familyClicked(TForm1& form) override;
     void portChosen(TForm1& form) override;
     void lineSettingsChanged(TForm1& form) override;

@@ -25,6 +25,7 @@
 #include "gui/cards/CardsPage.h"
 #include "gui/config/SettingsController.h"
 #include "gui/config/SettingsPage.h"
+#include "gui/firmware/FirmwareController.h"
 #include "gui/firmware/FirmwarePage.h"
 #include "gui/scripts/TForm2.h"
 #include "gui/services/ProtectionController.h"
@@ -108,6 +109,7 @@ void TForm1::FormCreate() {
 
     protectionController = new ProtectionController(*this);
     settingsController = new SettingsController(*this, *protectionController);
+    firmwareController = new FirmwareController(*this);
 
     languageMenu = new LanguageMenu(menuBar(), settingsFile(), this);
     connect(languageMenu, &LanguageMenu::restartStarted, this, &QWidget::close);

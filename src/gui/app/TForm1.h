@@ -25,6 +25,7 @@ namespace zr::gui {
 
 class CardsPage;
 class DeviceChangeWatch;
+class FirmwareController;
 class FirmwarePage;
 class LanguageMenu;
 class LogPanel;
@@ -82,6 +83,7 @@ class TForm1 : public QMainWindow {
     // The settings and Protection pages at work.
     SettingsController* settingsController;
     ProtectionController* protectionController;
+    FirmwareController* firmwareController;
     QTimer* Timer1;  // link restart, 500 ms after the last reason for one
     QTimer* Timer2;  // identification attempt or new-card poll, every 200 ms
     QTimer* Timer3;  // search for a device stuck in its loader, every 50 ms
