@@ -8,10 +8,10 @@
 
 #include "core/app/Language.h"
 #include "core/config/ConfigLists.h"
-#include "core/services/Protection.h"
 #include "core/link/PortMessages.h"
 #include "core/link/ReplyTimeouts.h"
 #include "core/platform/PortList.h"
+#include "core/services/Protection.h"
 
 namespace zr::session {
 
@@ -26,9 +26,9 @@ constexpr std::uint16_t kRegDeviceClock = 0x0020;
 constexpr std::uint16_t kRegSurnameMode = 0x002C;
 
 std::int32_t le32(const link::Bytes& b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                                     (static_cast<std::uint32_t>(b[2]) << 16) |
-                                     (static_cast<std::uint32_t>(b[3]) << 24));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+        (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
 }
 
 // The device keeps local time as seconds; shown without any further time-zone shift.
@@ -45,6 +45,12 @@ std::string clockText(std::int64_t seconds) {
     return text;
 }
 
+// "8-N-1" as the port row's lists name it.
+std::string frameFormatText(platform::FrameFormat format) {
+    const std::string name = platform::frameFormatName(format);
+    return name.size() == 3 ? std::string{name[0], '-', name[1], '-', name[2]} : name;
+}
+
 bool pathExists(const std::string& path) {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0;
@@ -57,26 +63,33 @@ DeviceSession::DeviceSession(link::LinkState& state, platform::Clock& clock, Ses
     adapter_.load();
 }
 
-std::chrono::milliseconds DeviceSession::readTimeout() const { return link::readTimeout(speedIndex_); }
+std::chrono::milliseconds DeviceSession::readTimeout() const {
+    return link::readTimeout(speedIndex_);
+}
 
 platform::OpenError DeviceSession::openPort(const std::string& path) {
-    return port_.open(path, {platform::speedFromIndex(speedIndex_), platform::formatFromIndex(formatIndex_)});
+    return port_.open(
+        path, {platform::speedFromIndex(speedIndex_), platform::formatFromIndex(formatIndex_)});
 }
 
 void DeviceSession::applyLineSettings(int speedIndex, int formatIndex) {
-    speedIndex_ = ((speedIndex % platform::kSpeedCount) + platform::kSpeedCount) % platform::kSpeedCount;
-    formatIndex_ = ((formatIndex % platform::kFormatCount) + platform::kFormatCount) % platform::kFormatCount;
+    speedIndex_ =
+        ((speedIndex % platform::kSpeedCount) + platform::kSpeedCount) % platform::kSpeedCount;
+    formatIndex_ =
+        ((formatIndex % platform::kFormatCount) + platform::kFormatCount) % platform::kFormatCount;
     port_.apply({platform::speedFromIndex(speedIndex_), platform::formatFromIndex(formatIndex_)});
 }
 
-void DeviceSession::linkRestart(const std::string& rememberedPort, const std::vector<std::string>& extraPorts) {
+void DeviceSession::linkRestart(const std::string& rememberedPort,
+                                const std::vector<std::string>& extraPorts) {
     events_.linkRestarting();
     state_.linkUp = false;
 
     std::vector<std::string> names = platform::listPorts();
     names.insert(names.end(), extraPorts.begin(), extraPorts.end());
     // A path the user typed (a simulator's pty, /dev/serial/by-id/...) is offered while it exists.
-    if (std::find(names.begin(), names.end(), rememberedPort) == names.end() && pathExists(rememberedPort))
+    if (std::find(names.begin(), names.end(), rememberedPort) == names.end() &&
+        pathExists(rememberedPort))
         names.push_back(rememberedPort);
     platform::sortPortNames(names);
     const int selected = platform::choosePort(names, rememberedPort, extraPorts);
@@ -94,15 +107,37 @@ void DeviceSession::linkRestart(const std::string& rememberedPort, const std::ve
             events_.error(link::portOpenErrorText(e, path));
         }
     }
-    identify(port_.isOpen() ? link::kLinkRestartAttempts : 0);
+    const bool open = port_.isOpen();
+    const auto id = identify(open ? link::kLinkRestartAttempts : 0);
+    // Silence, not an unknown or unserved device that answered.
+    if (open && id.status == link::IdentifyStatus::NotIdentified && id.typeCode == 0 &&
+        id.caps == 0)
+        hintNoAnswer(names[static_cast<std::size_t>(selected)]);
 }
 
-void DeviceSession::identify(int attempts) {
+link::IdentifyResult DeviceSession::identify(int attempts) {
     const auto id = link::identifyAttempts(link_, clock_, events_, attempts);
     if (id.identified())
         connectionSequence(id);
     else
         notIdentified();
+    return id;
+}
+
+void DeviceSession::hintNoAnswer(const std::string& port) {
+    const int baud = platform::speedFromIndex(speedIndex_);
+    const std::string format = frameFormatText(platform::formatFromIndex(formatIndex_));
+    char where[64];
+    std::snprintf(where, sizeof where, "%02X, %d %s, %s", link_.address(), baud,
+                  tr2("бит/с", "bit/s"), format.c_str());
+    // Said once for these settings: the link restarts at every device change.
+    const std::string said = port + "|" + where;
+    if (said == noAnswerSaid_) return;
+    noAnswerSaid_ = said;
+    events_.error(std::string(tr2("Прибор не отвечает по адресу ", "No device answers at ")) +
+                  where +
+                  tr2(": проверьте адрес и скорость или воспользуйтесь поиском ниже",
+                      ": check the address and speed, or use the search below"));
 }
 
 void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
@@ -120,6 +155,15 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
         identity_.serial = *serial;
         events_.serialShown(link::serialText(*serial));
     }
+    device.sameDevice = identity_.serial != 0 && identity_.serial == lastSerial_ &&
+                        identity_.typeCode == lastTypeCode_;
+    if (lossSaid_ && device.sameDevice)
+        events_.success(tr2("Прибор снова найден", "Device found again"));
+    lossSaid_ = false;
+    lastSerial_ = identity_.serial;
+    lastTypeCode_ = identity_.typeCode;
+    deviceShown_ = true;
+    noAnswerSaid_.clear();
     if (const auto version = link::readVersionText(link_, clock_, readTimeout())) {
         identity_.versionText = *version;
         identity_.firmwareVersion = link::parseFirmwareVersion(*version);
@@ -132,6 +176,9 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
         device.title = link::typeTitle(identity_.typeCode, identity_.caps);
     }
     const bool fuel = link::familyOf(identity_.typeCode) == link::Family::FuelController;
+    // The window checks the family button of the device it lays out; without a device
+    // the same button's family applies.
+    if (device.versionRead) offlineFuel_ = fuel;
     state_.protectionSupported = device.versionRead && fuel && features_.protection;
     if (state_.protectionSupported) {
         clock_.sleepFor(50ms);
@@ -145,8 +192,9 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
     if (link_.readOne(kRegSurnameMode, 100ms, surnames).ok()) device.surnameMode = surnames == 1;
 
     clock_.sleepFor(50ms);
-    device.config = config::readConfiguration(
-        link_, events_, {identity_.typeCode, speedIndex_, true, state_.protectionSupported && features_.userString});
+    device.config = config::readConfiguration(link_, events_,
+                                              {identity_.typeCode, speedIndex_, true,
+                                               state_.protectionSupported && features_.userString});
     takePollOptionsFrom(device.config);
 
     device.identity = identity_;
@@ -162,14 +210,22 @@ void DeviceSession::takePollOptionsFrom(const config::ReadConfigResult& read) {
     if (!read.ok()) return;
     if (read.pulseFactor) pollOptions_.conversionFactor = *read.pulseFactor;
     if (read.fuelPage) {
-        if (read.fuelPage->cbTimeZone) pollOptions_.timeZoneHours = *read.fuelPage->cbTimeZone - config::kTimeZoneEntryOfGmt;
+        if (read.fuelPage->cbTimeZone)
+            pollOptions_.timeZoneHours = *read.fuelPage->cbTimeZone - config::kTimeZoneEntryOfGmt;
         pollOptions_.oldVrfcChecked = read.fuelPage->cards.cbOldVRFC;
     }
     if (read.readerPage) pollOptions_.legacyChecked = read.readerPage->cards.cbLegacy;
 }
 
 void DeviceSession::notIdentified() {
-    if (state_.deviceConnected) {
+    // A device that was connected is gone; after the user chose another port its
+    // panels and settings are just as stale.
+    if (state_.deviceConnected || deviceShown_) {
+        if (state_.deviceConnected) {
+            events_.error(tr2("Прибор не отвечает", "Device not responding"));
+            lossSaid_ = true;
+        }
+        deviceShown_ = false;
         state_.deviceConnected = false;
         adapter_.closeDevice();
         state_.clearRequests();
@@ -201,12 +257,14 @@ void DeviceSession::poll() {
             state_.linkUp = false;
         }
     } else if (ex.ok() && ex.data.size() >= 8) {
-        const bool legacy = cards::legacyDottedInUse(identity_.typeCode, identity_.firmwareVersion,
-                                                     pollOptions_.legacyChecked, pollOptions_.oldVrfcChecked);
+        const bool legacy =
+            cards::legacyDottedInUse(identity_.typeCode, identity_.firmwareVersion,
+                                     pollOptions_.legacyChecked, pollOptions_.oldVrfcChecked);
         card = cards::decodeNewCardBlock(ex.data, legacy);
         missBudget_ = link::familyOf(identity_.typeCode) == link::Family::CardReader ? 10 : 5;
     }
-    if (link::familyOf(identity_.typeCode) == link::Family::FuelController && state_.linkUp) pollFuelStatus();
+    if (link::familyOf(identity_.typeCode) == link::Family::FuelController && state_.linkUp)
+        pollFuelStatus();
     if (!card) return;
     if (link::familyOf(identity_.typeCode) == link::Family::TagReader)
         events_.tagRead(*card);
@@ -219,14 +277,16 @@ void DeviceSession::pollFuelStatus() {
     clock_.sleepFor(3ms);
     const auto clockRead = link_.readRegisters(kRegDeviceClock, 2, readTimeout());
     if (clockRead.ok() && clockRead.data.size() >= 4)
-        status.clockText = clockText(std::int64_t{le32(clockRead.data)} + pollOptions_.timeZoneHours * 3600LL);
+        status.clockText =
+            clockText(std::int64_t{le32(clockRead.data)} + pollOptions_.timeZoneHours * 3600LL);
     clock_.sleepFor(3ms);
     const auto counterRead = link_.readRegisters(kRegPulseCounter, 2, readTimeout());
     if (counterRead.ok() && counterRead.data.size() >= 4) {
         status.counter = le32(counterRead.data);
         char litres[64];
         std::snprintf(litres, sizeof litres, "%.3f",
-                      static_cast<double>(*status.counter) / static_cast<double>(pollOptions_.conversionFactor));
+                      static_cast<double>(*status.counter) /
+                          static_cast<double>(pollOptions_.conversionFactor));
         status.litresText = litres;
     }
     if (status.clockText || status.counter) events_.fuelStatus(status);
@@ -235,9 +295,11 @@ void DeviceSession::pollFuelStatus() {
 void DeviceSession::offerNewCard(const cards::TInputRow& card) {
     const auto offer = newCards_.offer(card);
     switch (offer.outcome) {
-        case cards::NewCardList::Outcome::Nothing: return;
+        case cards::NewCardList::Outcome::Nothing:
+            return;
         case cards::NewCardList::Outcome::AlreadyListed:
-            events_.error(tr2("Карта уже есть в списке новых карт", "The card is already in the new card list"));
+            events_.error(tr2("Карта уже есть в списке новых карт",
+                              "The card is already in the new card list"));
             events_.newCardsChanged(newCards_.rows(), offer.index);
             return;
         case cards::NewCardList::Outcome::Added:

@@ -5,7 +5,9 @@
 namespace zr::gui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 }  // namespace
 
 QString cutLogLine(const QString& text) {
@@ -19,13 +21,17 @@ QString cutLogLine(const QString& text) {
 
 // The session's reports, posted to the controller's thread in the order they come.
 class DeviceController::Events final : public session::SessionEvents {
-public:
+  public:
     explicit Events(DeviceController* owner) : owner_(owner) {}
 
     void write(const std::string& text, int colour) override {
-        later([text = qs(text), colour](DeviceController* c) { emit c->logLine(cutLogLine(text), colour); });
+        later([text = qs(text), colour](DeviceController* c) {
+            emit c->logLine(cutLogLine(text), colour);
+        });
     }
-    void linkRestarting() override { later([](DeviceController* c) { emit c->linkRestarting(); }); }
+    void linkRestarting() override {
+        later([](DeviceController* c) { emit c->linkRestarting(); });
+    }
     void portsListed(const std::vector<std::string>& names, int selected) override {
         QStringList list;
         for (const auto& n : names) list << qs(n);
@@ -40,11 +46,14 @@ public:
     void deviceConnected(const session::ConnectedDevice& d) override {
         later([d](DeviceController* c) { emit c->deviceConnected(d); });
     }
-    void deviceLost() override { later([](DeviceController* c) { emit c->deviceLost(); }); }
+    void deviceLost() override {
+        later([](DeviceController* c) { emit c->deviceLost(); });
+    }
     void offlineFamily(std::uint8_t type) override {
         later([type](DeviceController* c) { emit c->offlineFamily(type); });
     }
-    void newCardsChanged(const std::vector<cards::TInputRow>& rows, std::optional<std::size_t> selected) override {
+    void newCardsChanged(const std::vector<cards::TInputRow>& rows,
+                         std::optional<std::size_t> selected) override {
         const int sel = selected ? static_cast<int>(*selected) : -1;
         later([rows, sel](DeviceController* c) { emit c->newCardsChanged(rows, sel); });
     }
@@ -54,22 +63,38 @@ public:
     void tagRead(const cards::TInputRow& tag) override {
         later([tag](DeviceController* c) { emit c->tagRead(tag); });
     }
-    void progressStart(int max) override { later([max](DeviceController* c) { emit c->progressStart(max); }); }
-    void progressStep(int pos) override { later([pos](DeviceController* c) { emit c->progressStep(pos); }); }
-    void progressEnd() override { later([](DeviceController* c) { emit c->progressEnd(); }); }
-    void searchStarted() override { later([](DeviceController* c) { emit c->searchStarted(); }); }
-    void searchLine(int s, int f) override { later([s, f](DeviceController* c) { emit c->searchLine(s, f); }); }
-    void searchAddress(std::uint8_t a) override { later([a](DeviceController* c) { emit c->searchAddress(a); }); }
+    void progressStart(int max) override {
+        later([max](DeviceController* c) { emit c->progressStart(max); });
+    }
+    void progressStep(int pos) override {
+        later([pos](DeviceController* c) { emit c->progressStep(pos); });
+    }
+    void progressEnd() override {
+        later([](DeviceController* c) { emit c->progressEnd(); });
+    }
+    void searchStarted() override {
+        later([](DeviceController* c) { emit c->searchStarted(); });
+    }
+    void searchLine(int s, int f) override {
+        later([s, f](DeviceController* c) { emit c->searchLine(s, f); });
+    }
+    void searchAddress(std::uint8_t a) override {
+        later([a](DeviceController* c) { emit c->searchAddress(a); });
+    }
     void searchFinished(bool found) override {
         later([found](DeviceController* c) { emit c->searchFinished(found); });
     }
 
-private:
+  private:
     template <typename F>
     void later(F&& f) {
         QPointer<DeviceController> owner(owner_);
         QMetaObject::invokeMethod(
-            owner_, [owner, f = std::forward<F>(f)] { if (owner) f(owner.data()); }, Qt::QueuedConnection);
+            owner_,
+            [owner, f = std::forward<F>(f)] {
+                if (owner) f(owner.data());
+            },
+            Qt::QueuedConnection);
     }
 
     DeviceController* owner_;
@@ -78,8 +103,10 @@ private:
 DeviceController::DeviceController(QObject* parent)
     : QObject(parent),
       events_(std::make_unique<Events>(this)),
-      session_(std::make_unique<session::DeviceSession>(state_, platform::Clock::system(), *events_)) {
-    thread_.setHandler(link::WorkerRequest::Search, [this] { session_->search(searchMode_); });
+      session_(
+          std::make_unique<session::DeviceSession>(state_, platform::Clock::system(), *events_)) {
+    thread_.setHandler(link::WorkerRequest::Search,
+                       [this] { session_->runSearch(searchMode_, searchTicket_); });
 }
 
 DeviceController::~DeviceController() {
@@ -87,9 +114,13 @@ DeviceController::~DeviceController() {
     thread_.stop();
 }
 
-void DeviceController::start() { thread_.start(); }
+void DeviceController::start() {
+    thread_.start();
+}
 
-app::Log& DeviceController::log() { return *events_; }
+app::Log& DeviceController::log() {
+    return *events_;
+}
 
 void DeviceController::post(std::function<void(session::DeviceSession&)> job) {
     thread_.post([this, job = std::move(job)] { job(*session_); });
@@ -115,7 +146,9 @@ void DeviceController::familyChosen(bool fuelController) {
 }
 
 void DeviceController::applyLineSettings(int speedIndex, int formatIndex) {
-    post([speedIndex, formatIndex](session::DeviceSession& s) { s.applyLineSettings(speedIndex, formatIndex); });
+    post([speedIndex, formatIndex](session::DeviceSession& s) {
+        s.applyLineSettings(speedIndex, formatIndex);
+    });
 }
 
 void DeviceController::setAddress(std::uint8_t address) {
@@ -136,7 +169,13 @@ void DeviceController::deleteNewCards(const std::vector<std::size_t>& rows) {
 
 void DeviceController::startSearch(int mode) {
     searchMode_ = mode;
+    searchTicket_ = session_->takeSearchTicket();
     thread_.raise(link::WorkerRequest::Search);
+}
+
+void DeviceController::stopSearch() {
+    state_.searchRequest = false;
+    session_->stopSearch();
 }
 
 }  // namespace zr::gui

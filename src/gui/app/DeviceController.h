@@ -23,7 +23,7 @@ namespace zr::gui {
 // waits on the serial line.
 class DeviceController : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit DeviceController(QObject* parent = nullptr);
     ~DeviceController() override;
 
@@ -41,11 +41,14 @@ public:
 
     // Like post, then hands `result` back to the window's thread.
     template <typename R>
-    void postWithResult(std::function<R(session::DeviceSession&)> job, std::function<void(R)> done) {
+    void postWithResult(std::function<R(session::DeviceSession&)> job,
+                        std::function<void(R)> done) {
         QPointer<DeviceController> self(this);
         post([self, job = std::move(job), done = std::move(done)](session::DeviceSession& s) {
             R r = job(s);
-            if (self) QMetaObject::invokeMethod(self, [done, r = std::move(r)] { done(r); }, Qt::QueuedConnection);
+            if (self)
+                QMetaObject::invokeMethod(
+                    self, [done, r = std::move(r)] { done(r); }, Qt::QueuedConnection);
         });
     }
 
@@ -56,10 +59,11 @@ public:
                       std::function<void(R)> done) {
         QPointer<QObject> alive(receiver);
         app::Log* sink = &log();
-        postWithResult<R>([job = std::move(job), sink](session::DeviceSession& s) { return job(s, *sink); },
-                          [alive, done = std::move(done)](R r) {
-                              if (alive) done(std::move(r));
-                          });
+        postWithResult<R>(
+            [job = std::move(job), sink](session::DeviceSession& s) { return job(s, *sink); },
+            [alive, done = std::move(done)](R r) {
+                if (alive) done(std::move(r));
+            });
     }
 
     // ---- The window's requests ----
@@ -73,11 +77,14 @@ public:
     void setPollOptions(const session::PollOptions& options);
     void setReadCardsOnConnect(bool on);
     void deleteNewCards(const std::vector<std::size_t>& rows);
-    // The search box: the address and speed search as a worker operation.
+    // The search box: the address and speed search as a worker operation. A search
+    // already running ends at its next exchange and the new one follows.
     void startSearch(int mode);
+    // The search running or asked for ends at its next exchange; nothing waits for it.
+    void stopSearch();
     void raise(link::WorkerRequest request) { thread_.raise(request); }
 
-signals:
+  signals:
     void logLine(const QString& text, int colour);
     void linkRestarting();
     void portsListed(const QStringList& names, int selected);
@@ -97,7 +104,7 @@ signals:
     void searchAddress(int address);
     void searchFinished(bool found);
 
-private:
+  private:
     class Events;
 
     link::LinkState state_;
@@ -105,6 +112,7 @@ private:
     std::unique_ptr<session::DeviceSession> session_;
     link::TThread_Card thread_{state_};
     std::atomic<int> searchMode_{0};
+    std::atomic<std::uint32_t> searchTicket_{0};
 };
 
 // Log lines of device work are cut to 127 characters, as the log panel has always shown them.
