@@ -191,8 +191,8 @@ void TForm1::connectControls() {
             [this] { hooks_->lineSettingsChanged(*this); });
     connect(port.cbSearch, &QComboBox::activated, this, &TForm1::searchEntryChosen);
     escapeStopsSearch_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escapeStopsSearch_->setEnabled(false);
     connect(escapeStopsSearch_, &QShortcut::activated, this, &TForm1::stopAddressSearch);
+    showAddressSearchRunning(false);
     connect(protectionPage, &ProtectionPage::passwordFolderEdited, this,
             [this](const QString& folder) { passwordFolder_ = folder; });
 }
