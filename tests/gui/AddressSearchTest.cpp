@@ -107,6 +107,25 @@ class AddressSearchTest : public QObject {
         QCOMPARE(portRow(*form), before);
     }
 
+    void anotherEntryTakesThePlaceOfTheRunningSearch() {
+        SimulatedDevice sim(52);
+        sim.device.faults().silent = true;
+        auto form = openWindow();
+        QVERIFY(form);
+        QVERIFY(startLongSearch(*form));
+        choose(form->port.cbSearch, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(test::logText(*form).contains("Search stopped"), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::logText(*form).contains("Search on addresses D0-D7,F9. Please wait..."), 3000);
+        // From now on only the new search's addresses show.
+        QTRY_VERIFY_WITH_TIMEOUT(form->port.edModbusAddr->text().startsWith('D'), 3000);
+        for (int i = 0; i < 5; ++i) {
+            QTest::qWait(100);
+            const QString address = form->port.edModbusAddr->text();
+            QVERIFY2(address.startsWith('D') || address == "F9", qPrintable(address));
+        }
+        QCOMPARE(form->port.cbSearch->currentIndex(), 1);
+    }
+
     void anotherPortStopsTheSearchAndIsOpened() {
         SimulatedDevice silent(52);
         silent.device.faults().silent = true;
