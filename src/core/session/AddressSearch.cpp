@@ -35,14 +35,11 @@ bool DeviceSession::runSearch(int mode, std::uint32_t ticket, const SearchTiming
     const int savedFormat = formatIndex_;
     events_.searchStarted();
     if (mode == 0)
-        events_.info(
-            tr2("Поиск по адресам F0-F8. Ждите...", "Search on addresses F0-F8. Please wait..."));
+        events_.info(tr2("Поиск по адресам F0-F8. Ждите...", "Search on addresses F0-F8. Please wait..."));
     else if (mode == 1)
-        events_.info(tr2("Поиск по адресам D0-D7,F9. Ждите...",
-                         "Search on addresses D0-D7,F9. Please wait..."));
+        events_.info(tr2("Поиск по адресам D0-D7,F9. Ждите...", "Search on addresses D0-D7,F9. Please wait..."));
     else
-        events_.info(
-            tr2("Поиск по всем адресам. Ждите...", "Search on all addresses. Please wait..."));
+        events_.info(tr2("Поиск по всем адресам. Ждите...", "Search on all addresses. Please wait..."));
     clock_.sleepFor(50ms);
 
     const int n = mode == 2 ? 255 : 8;
@@ -56,8 +53,7 @@ bool DeviceSession::runSearch(int mode, std::uint32_t ticket, const SearchTiming
             clock_.sleepFor(50ms);
             for (int k = 0; k <= n && !found && searchGoesOn(ticket); ++k) {
                 events_.progressStep((s * 4 + f) * n + k);
-                const auto address =
-                    static_cast<std::uint8_t>(mode == 1 && k == 8 ? 0xF9 : base + k);
+                const auto address = static_cast<std::uint8_t>(mode == 1 && k == 8 ? 0xF9 : base + k);
                 events_.searchAddress(address);
                 found = probeAddress(address, ticket, timing);
             }
@@ -67,8 +63,7 @@ bool DeviceSession::runSearch(int mode, std::uint32_t ticket, const SearchTiming
     if (found) {
         state_.deviceFound = true;
         char text[96];
-        std::snprintf(text, sizeof text,
-                      tr2("Найден адрес = %02X, скорость-%d", "Found address = %02X, speed-%d"),
+        std::snprintf(text, sizeof text, tr2("Найден адрес = %02X, скорость-%d", "Found address = %02X, speed-%d"),
                       link_.address(), platform::speedFromIndex(speedIndex_));
         events_.success(text);
     } else {

@@ -2,8 +2,7 @@
 
 namespace zr::session {
 
-const ControlChange* findChange(const ControlChanges& changes, const std::string& object,
-                                ControlChange::What what) {
+const ControlChange* findChange(const ControlChanges& changes, const std::string& object, ControlChange::What what) {
     const ControlChange* last = nullptr;
     for (const auto& c : changes)
         if (c.object == object && c.what == what) last = &c;

@@ -33,9 +33,7 @@ using ControlChanges = std::vector<ControlChange>;
 inline ControlChange show(std::string object, bool visible = true) {
     return {std::move(object), ControlChange::What::Visible, visible, {}, 0};
 }
-inline ControlChange hide(std::string object) {
-    return show(std::move(object), false);
-}
+inline ControlChange hide(std::string object) { return show(std::move(object), false); }
 inline ControlChange enable(std::string object, bool enabled = true) {
     return {std::move(object), ControlChange::What::Enabled, enabled, {}, 0};
 }
@@ -56,7 +54,6 @@ inline ControlChange setColour(std::string object, int colour) {
 }
 
 // The last change a list makes to one property of one control, if any.
-const ControlChange* findChange(const ControlChanges& changes, const std::string& object,
-                                ControlChange::What what);
+const ControlChange* findChange(const ControlChanges& changes, const std::string& object, ControlChange::What what);
 
 }  // namespace zr::session

@@ -8,10 +8,10 @@
 
 #include "core/app/Language.h"
 #include "core/config/ConfigLists.h"
+#include "core/services/Protection.h"
 #include "core/link/PortMessages.h"
 #include "core/link/ReplyTimeouts.h"
 #include "core/platform/PortList.h"
-#include "core/services/Protection.h"
 
 namespace zr::session {
 
@@ -26,9 +26,9 @@ constexpr std::uint16_t kRegDeviceClock = 0x0020;
 constexpr std::uint16_t kRegSurnameMode = 0x002C;
 
 std::int32_t le32(const link::Bytes& b) {
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-        (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                                     (static_cast<std::uint32_t>(b[2]) << 16) |
+                                     (static_cast<std::uint32_t>(b[3]) << 24));
 }
 
 // The device keeps local time as seconds; shown without any further time-zone shift.
@@ -63,33 +63,26 @@ DeviceSession::DeviceSession(link::LinkState& state, platform::Clock& clock, Ses
     adapter_.load();
 }
 
-std::chrono::milliseconds DeviceSession::readTimeout() const {
-    return link::readTimeout(speedIndex_);
-}
+std::chrono::milliseconds DeviceSession::readTimeout() const { return link::readTimeout(speedIndex_); }
 
 platform::OpenError DeviceSession::openPort(const std::string& path) {
-    return port_.open(
-        path, {platform::speedFromIndex(speedIndex_), platform::formatFromIndex(formatIndex_)});
+    return port_.open(path, {platform::speedFromIndex(speedIndex_), platform::formatFromIndex(formatIndex_)});
 }
 
 void DeviceSession::applyLineSettings(int speedIndex, int formatIndex) {
-    speedIndex_ =
-        ((speedIndex % platform::kSpeedCount) + platform::kSpeedCount) % platform::kSpeedCount;
-    formatIndex_ =
-        ((formatIndex % platform::kFormatCount) + platform::kFormatCount) % platform::kFormatCount;
+    speedIndex_ = ((speedIndex % platform::kSpeedCount) + platform::kSpeedCount) % platform::kSpeedCount;
+    formatIndex_ = ((formatIndex % platform::kFormatCount) + platform::kFormatCount) % platform::kFormatCount;
     port_.apply({platform::speedFromIndex(speedIndex_), platform::formatFromIndex(formatIndex_)});
 }
 
-void DeviceSession::linkRestart(const std::string& rememberedPort,
-                                const std::vector<std::string>& extraPorts) {
+void DeviceSession::linkRestart(const std::string& rememberedPort, const std::vector<std::string>& extraPorts) {
     events_.linkRestarting();
     state_.linkUp = false;
 
     std::vector<std::string> names = platform::listPorts();
     names.insert(names.end(), extraPorts.begin(), extraPorts.end());
     // A path the user typed (a simulator's pty, /dev/serial/by-id/...) is offered while it exists.
-    if (std::find(names.begin(), names.end(), rememberedPort) == names.end() &&
-        pathExists(rememberedPort))
+    if (std::find(names.begin(), names.end(), rememberedPort) == names.end() && pathExists(rememberedPort))
         names.push_back(rememberedPort);
     platform::sortPortNames(names);
     const int selected = platform::choosePort(names, rememberedPort, extraPorts);
@@ -192,9 +185,8 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
     if (link_.readOne(kRegSurnameMode, 100ms, surnames).ok()) device.surnameMode = surnames == 1;
 
     clock_.sleepFor(50ms);
-    device.config = config::readConfiguration(link_, events_,
-                                              {identity_.typeCode, speedIndex_, true,
-                                               state_.protectionSupported && features_.userString});
+    device.config = config::readConfiguration(
+        link_, events_, {identity_.typeCode, speedIndex_, true, state_.protectionSupported && features_.userString});
     takePollOptionsFrom(device.config);
 
     device.identity = identity_;
@@ -210,8 +202,7 @@ void DeviceSession::takePollOptionsFrom(const config::ReadConfigResult& read) {
     if (!read.ok()) return;
     if (read.pulseFactor) pollOptions_.conversionFactor = *read.pulseFactor;
     if (read.fuelPage) {
-        if (read.fuelPage->cbTimeZone)
-            pollOptions_.timeZoneHours = *read.fuelPage->cbTimeZone - config::kTimeZoneEntryOfGmt;
+        if (read.fuelPage->cbTimeZone) pollOptions_.timeZoneHours = *read.fuelPage->cbTimeZone - config::kTimeZoneEntryOfGmt;
         pollOptions_.oldVrfcChecked = read.fuelPage->cards.cbOldVRFC;
     }
     if (read.readerPage) pollOptions_.legacyChecked = read.readerPage->cards.cbLegacy;
@@ -257,14 +248,12 @@ void DeviceSession::poll() {
             state_.linkUp = false;
         }
     } else if (ex.ok() && ex.data.size() >= 8) {
-        const bool legacy =
-            cards::legacyDottedInUse(identity_.typeCode, identity_.firmwareVersion,
-                                     pollOptions_.legacyChecked, pollOptions_.oldVrfcChecked);
+        const bool legacy = cards::legacyDottedInUse(identity_.typeCode, identity_.firmwareVersion,
+                                                     pollOptions_.legacyChecked, pollOptions_.oldVrfcChecked);
         card = cards::decodeNewCardBlock(ex.data, legacy);
         missBudget_ = link::familyOf(identity_.typeCode) == link::Family::CardReader ? 10 : 5;
     }
-    if (link::familyOf(identity_.typeCode) == link::Family::FuelController && state_.linkUp)
-        pollFuelStatus();
+    if (link::familyOf(identity_.typeCode) == link::Family::FuelController && state_.linkUp) pollFuelStatus();
     if (!card) return;
     if (link::familyOf(identity_.typeCode) == link::Family::TagReader)
         events_.tagRead(*card);
@@ -277,16 +266,14 @@ void DeviceSession::pollFuelStatus() {
     clock_.sleepFor(3ms);
     const auto clockRead = link_.readRegisters(kRegDeviceClock, 2, readTimeout());
     if (clockRead.ok() && clockRead.data.size() >= 4)
-        status.clockText =
-            clockText(std::int64_t{le32(clockRead.data)} + pollOptions_.timeZoneHours * 3600LL);
+        status.clockText = clockText(std::int64_t{le32(clockRead.data)} + pollOptions_.timeZoneHours * 3600LL);
     clock_.sleepFor(3ms);
     const auto counterRead = link_.readRegisters(kRegPulseCounter, 2, readTimeout());
     if (counterRead.ok() && counterRead.data.size() >= 4) {
         status.counter = le32(counterRead.data);
         char litres[64];
         std::snprintf(litres, sizeof litres, "%.3f",
-                      static_cast<double>(*status.counter) /
-                          static_cast<double>(pollOptions_.conversionFactor));
+                      static_cast<double>(*status.counter) / static_cast<double>(pollOptions_.conversionFactor));
         status.litresText = litres;
     }
     if (status.clockText || status.counter) events_.fuelStatus(status);
@@ -295,11 +282,9 @@ void DeviceSession::pollFuelStatus() {
 void DeviceSession::offerNewCard(const cards::TInputRow& card) {
     const auto offer = newCards_.offer(card);
     switch (offer.outcome) {
-        case cards::NewCardList::Outcome::Nothing:
-            return;
+        case cards::NewCardList::Outcome::Nothing: return;
         case cards::NewCardList::Outcome::AlreadyListed:
-            events_.error(tr2("Карта уже есть в списке новых карт",
-                              "The card is already in the new card list"));
+            events_.error(tr2("Карта уже есть в списке новых карт", "The card is already in the new card list"));
             events_.newCardsChanged(newCards_.rows(), offer.index);
             return;
         case cards::NewCardList::Outcome::Added:

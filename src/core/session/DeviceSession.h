@@ -38,7 +38,7 @@ struct SearchTiming {
 // identity of the device, the miss budget and the new-card list. Every method runs on
 // the device thread (TThread_Card) and reports through SessionEvents.
 class DeviceSession {
-  public:
+public:
     DeviceSession(link::LinkState& state, platform::Clock& clock, SessionEvents& events);
 
     // ---- Port row ----
@@ -46,8 +46,7 @@ class DeviceSession {
     // identify with up to 5 attempts. `extraPorts` are paths the program should offer
     // besides the system's ports (a simulator's pty); a remembered path that exists is
     // offered too.
-    void linkRestart(const std::string& rememberedPort,
-                     const std::vector<std::string>& extraPorts = {});
+    void linkRestart(const std::string& rememberedPort, const std::vector<std::string>& extraPorts = {});
     // The speed and format boxes: new line settings on the open port, nothing reopened.
     void applyLineSettings(int speedIndex, int formatIndex);
     void setAddress(std::uint8_t address) { link_.setAddress(address); }
@@ -90,7 +89,7 @@ class DeviceSession {
     link::LinkState& state() { return state_; }
     std::chrono::milliseconds readTimeout() const;
 
-  private:
+private:
     void connectionSequence(const link::IdentifyResult& id);
     void notIdentified();
     void hintNoAnswer(const std::string& port);

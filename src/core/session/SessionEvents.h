@@ -15,14 +15,14 @@ namespace zr::session {
 
 // What the connection sequence learned, for the window to lay itself out.
 struct ConnectedDevice {
-    link::DeviceIdentity identity;  // caps after the Wiegand rule
-    std::uint8_t reportedCaps = 0;  // the capability byte as the device sent it
-    bool versionRead = false;       // the title and the family options follow the version
+    link::DeviceIdentity identity;   // caps after the Wiegand rule
+    std::uint8_t reportedCaps = 0;   // the capability byte as the device sent it
+    bool versionRead = false;        // the title and the family options follow the version
     link::DeviceFeatures features;
-    std::string title;                             // type title with the capability suffixes
-    std::optional<bool> surnameMode;               // register 002C, when it answered
+    std::string title;               // type title with the capability suffixes
+    std::optional<bool> surnameMode; // register 002C, when it answered
     std::optional<std::uint16_t> protectionLevel;  // fuel controllers with protection
-    config::ReadConfigResult config;               // the settings page as read at connection
+    config::ReadConfigResult config;  // the settings page as read at connection
     // The device identified last (same type and serial number): after it was lost and
     // came back, the user's unsaved edits of the page stay.
     bool sameDevice = false;
@@ -32,14 +32,14 @@ struct ConnectedDevice {
 struct FuelStatus {
     std::optional<std::string> clockText;  // "dd.mm.yyyy  hh:mm:ss"
     std::optional<std::int32_t> counter;
-    std::optional<std::string> litresText;  // counter / conversion factor, "%.3f"
+    std::optional<std::string> litresText; // counter / conversion factor, "%.3f"
 };
 
 // How the device session reports to its front end. Calls come from the device thread,
 // in the order things happen; a window hands them on to its own thread. Log lines come
 // through the app::Log part (colour 0 info, 1 error, 2 success).
 class SessionEvents : public app::Log {
-  public:
+public:
     // The link restart begins: forget the chosen firmware image, stop the search and the
     // I/O test states.
     virtual void linkRestarting() {}

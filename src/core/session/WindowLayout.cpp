@@ -19,25 +19,19 @@ void showAll(ControlChanges& out, std::initializer_list<const char*> objects, bo
 }
 
 std::string meteredDispensingText() {
-    return tr2("Дозированная выдача на Вельтрек-Кестрел 5",
-               "Metered dispensing to Veltrek-Kestrel 5");
+    return tr2("Дозированная выдача на Вельтрек-Кестрел 5", "Metered dispensing to Veltrek-Kestrel 5");
 }
 
 // The Wiegand rows of the feature table, before the capability rule.
 void wiegandRows(ControlChanges& out, const link::DeviceFeatures& f) {
     switch (f.wiegand) {
-        case link::WiegandRule::Forced:
-            out.push_back(hide("cbI_Class"));
-            break;
-        case link::WiegandRule::IClassOffered:
-            add(out, {show("cbI_Class"), hide("gbWiegand")});
-            break;
+        case link::WiegandRule::Forced: out.push_back(hide("cbI_Class")); break;
+        case link::WiegandRule::IClassOffered: add(out, {show("cbI_Class"), hide("gbWiegand")}); break;
         case link::WiegandRule::IClassHidden:
             out.push_back(hide("cbI_Class"));
             if (f.wiegandGroupHiddenFirst) out.push_back(hide("gbWiegand"));
             break;
-        case link::WiegandRule::None:
-            break;
+        case link::WiegandRule::None: break;
     }
 }
 
@@ -64,29 +58,21 @@ ControlChanges familyLayout(std::uint8_t typeCode, const FamilyContext& context)
     const bool fuel = family == Family::FuelController;
     const bool tag = family == Family::TagReader;
 
-    add(out, {show("gbVEDA", !fuel), show("gbOK1", reader), show("gbOK2", reader),
-              show("gbVRFC", fuel)});
+    add(out, {show("gbVEDA", !fuel), show("gbOK1", reader), show("gbOK2", reader), show("gbVRFC", fuel)});
     showAll(out, {"gbUSS", "agbShift", "gbSetTime", "btClearLog"}, fuel);
     showAll(out, {"gbTypeCard", "Label14", "cbErrCard", "Label3", "cbCardFormat"}, !tag);
     out.push_back(show("cbLegacy", reader && context.cardFormatIndex == 1));
     showAll(out, {"cbOldVRFC", "ImageOldFormat", "cbInverse", "ImageInfo"}, fuel);
-    if (fuel)
-        out.push_back(
-            enable("cbOldVRFC", context.cardFormatIndex == 1 || context.cardFormatIndex == 2));
+    if (fuel) out.push_back(enable("cbOldVRFC", context.cardFormatIndex == 1 || context.cardFormatIndex == 2));
     showAll(out, {"lbId_M", "pId_M"}, tag);
-    if (tag)
-        out.push_back(setText("lbId_M", tr2("Идентификатор магнитной метки", "Magnetic tag ID")));
+    if (tag) out.push_back(setText("lbId_M", tr2("Идентификатор магнитной метки", "Magnetic tag ID")));
     out.push_back(show("TabSheet2", !tag));
     if (fuel) {
-        add(out,
-            {setText(kMenuOpenCardList, tr2("Открыть CardListVURE.csv", "Open CardListVURE.csv")),
-             setText(kMenuSaveCardList,
-                     tr2("Сохранить CardListVURE.csv", "Save CardListVURE.csv"))});
+        add(out, {setText(kMenuOpenCardList, tr2("Открыть CardListVURE.csv", "Open CardListVURE.csv")),
+                  setText(kMenuSaveCardList, tr2("Сохранить CardListVURE.csv", "Save CardListVURE.csv"))});
     } else {
-        add(out,
-            {setText(kMenuOpenCardList, tr2("Открыть CardListROZU.csv", "Open CardListROZU.csv")),
-             setText(kMenuSaveCardList,
-                     tr2("Сохранить CardListROZU.csv", "Save CardListROZU.csv"))});
+        add(out, {setText(kMenuOpenCardList, tr2("Открыть CardListROZU.csv", "Open CardListROZU.csv")),
+                  setText(kMenuSaveCardList, tr2("Сохранить CardListROZU.csv", "Save CardListROZU.csv"))});
     }
     out.push_back(show(kMenuSaveLog, fuel));
     if (fuel) out.push_back(setText(kMenuSaveLog, tr2("Запись журнала", "Save log to file")));
@@ -111,10 +97,9 @@ ControlChanges connectedLayout(const ConnectedDevice& device) {
             if (f.protection) {
                 // The offline family hides the identifier buttons: they come back with a
                 // device that has the identifier.
-                add(out, {show("TabSheet1"), enable("btEraseParole"), enable("btSetParole"),
-                          show("gbErase"), show("teUserString", f.userString),
-                          show("Label31", f.userString), show("btReadUserString", f.userString),
-                          show("btWriteUserString", f.userString)});
+                add(out, {show("TabSheet1"), enable("btEraseParole"), enable("btSetParole"), show("gbErase"),
+                          show("teUserString", f.userString), show("Label31", f.userString),
+                          show("btReadUserString", f.userString), show("btWriteUserString", f.userString)});
             } else {
                 out.push_back(hide("TabSheet1"));
             }
@@ -133,11 +118,10 @@ ControlChanges connectedLayout(const ConnectedDevice& device) {
         if (family != Family::TagReader) capabilityRule(out, device.identity.caps);
         add(out, {setText("pDevice_Type", device.title), setColour("pDevice_Type", 2)});
     }
-    add(out, {show("lbLitrsKlapan"), show("edLitrsKlapan"),
-              setItemText("cbDevMode", 5, meteredDispensingText())});
+    add(out, {show("lbLitrsKlapan"), show("edLitrsKlapan"), setItemText("cbDevMode", 5, meteredDispensingText())});
     if (device.surnameMode) out.push_back(check("cbWhithFamily", *device.surnameMode));
-    add(out, {show("gbFirmware"), show("cbDoubleRead", f.doubleRead),
-              show("cbOK1", f.outputInversion), show("cbOK2", f.outputInversion)});
+    add(out, {show("gbFirmware"), show("cbDoubleRead", f.doubleRead), show("cbOK1", f.outputInversion),
+              show("cbOK2", f.outputInversion)});
     return out;
 }
 
@@ -145,12 +129,10 @@ ControlChanges lossLayout() {
     ControlChanges out;
     for (const char* o : {"Panel1", "Panel2", "pDevice_Type", "cbModBusSpeed", "cbFormatModbus"})
         out.push_back(setText(o, "-----"));
-    showAll(out, {"edVersion", "edDateCompil", "Label19", "Label20", "Button3", "gbFirmware"},
-            false);
-    add(out, {select("cbModeOK1", 0), select("cbModeOK2", 0),
-              setItemText("cbDevMode", 5, meteredDispensingText()), select("cbDevMode", 0)});
-    showAll(out, {"lbId_M", "pId_M", "gbIdWrite", "cbI_Class", "gbWiegand", "cbDamp", "LabDamp"},
-            false);
+    showAll(out, {"edVersion", "edDateCompil", "Label19", "Label20", "Button3", "gbFirmware"}, false);
+    add(out, {select("cbModeOK1", 0), select("cbModeOK2", 0), setItemText("cbDevMode", 5, meteredDispensingText()),
+              select("cbDevMode", 0)});
+    showAll(out, {"lbId_M", "pId_M", "gbIdWrite", "cbI_Class", "gbWiegand", "cbDamp", "LabDamp"}, false);
     add(out, {check("cbWhithFamily", false), enable("edPeriod_Enable"), enable("edEnPerDriver"),
               setText("teUserString", "")});
     return out;
@@ -160,13 +142,13 @@ ControlChanges offlineLayout(bool fuelController) {
     ControlChanges out;
     add(out, {show("rbVEDA"), show("rbVRFC"), setColour("pDevice_Type", 0)});
     if (fuelController) {
-        add(out, {setText("pDevice_Type", tr2("Modbus команды для контроллера заправки VURE Raze",
-                                              "Modbus commands for VURE Raze controller")),
-                  show("TabSheet1"), enable("btEraseParole", false), enable("btSetParole", false),
-                  hide("gbErase"), hide("btReadUserString"), hide("btWriteUserString")});
+        add(out, {setText("pDevice_Type",
+                          tr2("Modbus команды для контроллера заправки VURE Raze", "Modbus commands for VURE Raze controller")),
+                  show("TabSheet1"), enable("btEraseParole", false), enable("btSetParole", false), hide("gbErase"),
+                  hide("btReadUserString"), hide("btWriteUserString")});
     } else {
-        add(out, {setText("pDevice_Type", tr2("Modbus команды для считывателя ZR-CardReader Raze",
-                                              "Modbus commands for ZR-CardReader Raze")),
+        add(out, {setText("pDevice_Type",
+                          tr2("Modbus команды для считывателя ZR-CardReader Raze", "Modbus commands for ZR-CardReader Raze")),
                   hide("TabSheet1")});
     }
     return out;

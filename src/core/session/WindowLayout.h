@@ -13,8 +13,8 @@ inline constexpr const char* kMenuSaveCardList = "SaveCardList1";
 inline constexpr const char* kMenuSaveLog = "miLog";
 
 struct FamilyContext {
-    bool writeMode = false;   // the tag production mode of the command line
-    int cardFormatIndex = 0;  // the selected item of cbCardFormat
+    bool writeMode = false;     // the tag production mode of the command line
+    int cardFormatIndex = 0;    // the selected item of cbCardFormat
 };
 
 // The window laid out for a family: the card reader (52, 63, 72), the fuel controller

@@ -73,9 +73,7 @@ void setColour(QObject* o, int colour) {
     auto* w = qobject_cast<QWidget*>(o);
     if (!w) return;
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour == 2   ? QColor(0, 128, 0)
-                                     : colour == 1 ? QColor(Qt::red)
-                                                   : QColor(Qt::black));
+    p.setColor(QPalette::WindowText, colour == 2 ? QColor(0, 128, 0) : colour == 1 ? QColor(Qt::red) : QColor(Qt::black));
     w->setPalette(p);
 }
 
@@ -89,19 +87,13 @@ void ControlApplier::apply(const ControlChange& c) const {
     QObject* o = window_->findChild<QObject*>(QString::fromStdString(c.object));
     if (!o) return;
     switch (c.what) {
-        case What::Visible:
-            setVisible(o, c.flag);
-            break;
-        case What::Enabled:
-            setEnabled(o, c.flag);
-            break;
+        case What::Visible: setVisible(o, c.flag); break;
+        case What::Enabled: setEnabled(o, c.flag); break;
         case What::Checked:
             if (auto* b = qobject_cast<QAbstractButton*>(o)) b->setChecked(c.flag);
             if (auto* a = qobject_cast<QAction*>(o)) a->setChecked(c.flag);
             break;
-        case What::Text:
-            setText(o, QString::fromStdString(c.text));
-            break;
+        case What::Text: setText(o, QString::fromStdString(c.text)); break;
         case What::ItemText:
             if (auto* combo = qobject_cast<QComboBox*>(o); combo && c.index < combo->count())
                 combo->setItemText(c.index, QString::fromStdString(c.text));
@@ -112,9 +104,7 @@ void ControlApplier::apply(const ControlChange& c) const {
             if (auto* list = qobject_cast<QListWidget*>(o); list && c.index < list->count())
                 list->setCurrentRow(c.index);
             break;
-        case What::Colour:
-            setColour(o, c.index);
-            break;
+        case What::Colour: setColour(o, c.index); break;
     }
 }
 

@@ -10,13 +10,13 @@ namespace zr::gui {
 // object name (a widget, a menu action, or a page of a tab widget). Controls the window
 // does not have are skipped: a list may name controls of every family.
 class ControlApplier {
-  public:
+public:
     explicit ControlApplier(QObject* window) : window_(window) {}
 
     void apply(const session::ControlChanges& changes) const;
     void apply(const session::ControlChange& change) const;
 
-  private:
+private:
     QObject* window_;
 };
 

@@ -5,9 +5,7 @@
 namespace zr::gui {
 
 namespace {
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 QString cutLogLine(const QString& text) {
@@ -21,17 +19,13 @@ QString cutLogLine(const QString& text) {
 
 // The session's reports, posted to the controller's thread in the order they come.
 class DeviceController::Events final : public session::SessionEvents {
-  public:
+public:
     explicit Events(DeviceController* owner) : owner_(owner) {}
 
     void write(const std::string& text, int colour) override {
-        later([text = qs(text), colour](DeviceController* c) {
-            emit c->logLine(cutLogLine(text), colour);
-        });
+        later([text = qs(text), colour](DeviceController* c) { emit c->logLine(cutLogLine(text), colour); });
     }
-    void linkRestarting() override {
-        later([](DeviceController* c) { emit c->linkRestarting(); });
-    }
+    void linkRestarting() override { later([](DeviceController* c) { emit c->linkRestarting(); }); }
     void portsListed(const std::vector<std::string>& names, int selected) override {
         QStringList list;
         for (const auto& n : names) list << qs(n);
@@ -46,14 +40,11 @@ class DeviceController::Events final : public session::SessionEvents {
     void deviceConnected(const session::ConnectedDevice& d) override {
         later([d](DeviceController* c) { emit c->deviceConnected(d); });
     }
-    void deviceLost() override {
-        later([](DeviceController* c) { emit c->deviceLost(); });
-    }
+    void deviceLost() override { later([](DeviceController* c) { emit c->deviceLost(); }); }
     void offlineFamily(std::uint8_t type) override {
         later([type](DeviceController* c) { emit c->offlineFamily(type); });
     }
-    void newCardsChanged(const std::vector<cards::TInputRow>& rows,
-                         std::optional<std::size_t> selected) override {
+    void newCardsChanged(const std::vector<cards::TInputRow>& rows, std::optional<std::size_t> selected) override {
         const int sel = selected ? static_cast<int>(*selected) : -1;
         later([rows, sel](DeviceController* c) { emit c->newCardsChanged(rows, sel); });
     }
@@ -63,38 +54,22 @@ class DeviceController::Events final : public session::SessionEvents {
     void tagRead(const cards::TInputRow& tag) override {
         later([tag](DeviceController* c) { emit c->tagRead(tag); });
     }
-    void progressStart(int max) override {
-        later([max](DeviceController* c) { emit c->progressStart(max); });
-    }
-    void progressStep(int pos) override {
-        later([pos](DeviceController* c) { emit c->progressStep(pos); });
-    }
-    void progressEnd() override {
-        later([](DeviceController* c) { emit c->progressEnd(); });
-    }
-    void searchStarted() override {
-        later([](DeviceController* c) { emit c->searchStarted(); });
-    }
-    void searchLine(int s, int f) override {
-        later([s, f](DeviceController* c) { emit c->searchLine(s, f); });
-    }
-    void searchAddress(std::uint8_t a) override {
-        later([a](DeviceController* c) { emit c->searchAddress(a); });
-    }
+    void progressStart(int max) override { later([max](DeviceController* c) { emit c->progressStart(max); }); }
+    void progressStep(int pos) override { later([pos](DeviceController* c) { emit c->progressStep(pos); }); }
+    void progressEnd() override { later([](DeviceController* c) { emit c->progressEnd(); }); }
+    void searchStarted() override { later([](DeviceController* c) { emit c->searchStarted(); }); }
+    void searchLine(int s, int f) override { later([s, f](DeviceController* c) { emit c->searchLine(s, f); }); }
+    void searchAddress(std::uint8_t a) override { later([a](DeviceController* c) { emit c->searchAddress(a); }); }
     void searchFinished(bool found) override {
         later([found](DeviceController* c) { emit c->searchFinished(found); });
     }
 
-  private:
+private:
     template <typename F>
     void later(F&& f) {
         QPointer<DeviceController> owner(owner_);
         QMetaObject::invokeMethod(
-            owner_,
-            [owner, f = std::forward<F>(f)] {
-                if (owner) f(owner.data());
-            },
-            Qt::QueuedConnection);
+            owner_, [owner, f = std::forward<F>(f)] { if (owner) f(owner.data()); }, Qt::QueuedConnection);
     }
 
     DeviceController* owner_;
@@ -103,8 +78,7 @@ class DeviceController::Events final : public session::SessionEvents {
 DeviceController::DeviceController(QObject* parent)
     : QObject(parent),
       events_(std::make_unique<Events>(this)),
-      session_(
-          std::make_unique<session::DeviceSession>(state_, platform::Clock::system(), *events_)) {
+      session_(std::make_unique<session::DeviceSession>(state_, platform::Clock::system(), *events_)) {
     thread_.setHandler(link::WorkerRequest::Search,
                        [this] { session_->runSearch(searchMode_, searchTicket_); });
 }
@@ -114,13 +88,9 @@ DeviceController::~DeviceController() {
     thread_.stop();
 }
 
-void DeviceController::start() {
-    thread_.start();
-}
+void DeviceController::start() { thread_.start(); }
 
-app::Log& DeviceController::log() {
-    return *events_;
-}
+app::Log& DeviceController::log() { return *events_; }
 
 void DeviceController::post(std::function<void(session::DeviceSession&)> job) {
     thread_.post([this, job = std::move(job)] { job(*session_); });
@@ -146,9 +116,7 @@ void DeviceController::familyChosen(bool fuelController) {
 }
 
 void DeviceController::applyLineSettings(int speedIndex, int formatIndex) {
-    post([speedIndex, formatIndex](session::DeviceSession& s) {
-        s.applyLineSettings(speedIndex, formatIndex);
-    });
+    post([speedIndex, formatIndex](session::DeviceSession& s) { s.applyLineSettings(speedIndex, formatIndex); });
 }
 
 void DeviceController::setAddress(std::uint8_t address) {

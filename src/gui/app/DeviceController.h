@@ -23,7 +23,7 @@ namespace zr::gui {
 // waits on the serial line.
 class DeviceController : public QObject {
     Q_OBJECT
-  public:
+public:
     explicit DeviceController(QObject* parent = nullptr);
     ~DeviceController() override;
 
@@ -41,14 +41,11 @@ class DeviceController : public QObject {
 
     // Like post, then hands `result` back to the window's thread.
     template <typename R>
-    void postWithResult(std::function<R(session::DeviceSession&)> job,
-                        std::function<void(R)> done) {
+    void postWithResult(std::function<R(session::DeviceSession&)> job, std::function<void(R)> done) {
         QPointer<DeviceController> self(this);
         post([self, job = std::move(job), done = std::move(done)](session::DeviceSession& s) {
             R r = job(s);
-            if (self)
-                QMetaObject::invokeMethod(
-                    self, [done, r = std::move(r)] { done(r); }, Qt::QueuedConnection);
+            if (self) QMetaObject::invokeMethod(self, [done, r = std::move(r)] { done(r); }, Qt::QueuedConnection);
         });
     }
 
@@ -59,11 +56,10 @@ class DeviceController : public QObject {
                       std::function<void(R)> done) {
         QPointer<QObject> alive(receiver);
         app::Log* sink = &log();
-        postWithResult<R>(
-            [job = std::move(job), sink](session::DeviceSession& s) { return job(s, *sink); },
-            [alive, done = std::move(done)](R r) {
-                if (alive) done(std::move(r));
-            });
+        postWithResult<R>([job = std::move(job), sink](session::DeviceSession& s) { return job(s, *sink); },
+                          [alive, done = std::move(done)](R r) {
+                              if (alive) done(std::move(r));
+                          });
     }
 
     // ---- The window's requests ----
@@ -84,7 +80,7 @@ class DeviceController : public QObject {
     void stopSearch();
     void raise(link::WorkerRequest request) { thread_.raise(request); }
 
-  signals:
+signals:
     void logLine(const QString& text, int colour);
     void linkRestarting();
     void portsListed(const QStringList& names, int selected);
@@ -104,7 +100,7 @@ class DeviceController : public QObject {
     void searchAddress(int address);
     void searchFinished(bool found);
 
-  private:
+private:
     class Events;
 
     link::LinkState state_;

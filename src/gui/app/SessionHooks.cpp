@@ -34,8 +34,7 @@ SessionHooks::SessionHooks() = default;
 
 void SessionHooks::startWorker(TForm1& form) {
     connectReports(form);
-    controller_.applyLineSettings(form.port.cbBaudRate->currentIndex(),
-                                  form.port.cbFormatPort->currentIndex());
+    controller_.applyLineSettings(form.port.cbBaudRate->currentIndex(), form.port.cbFormatPort->currentIndex());
     controller_.setAddress(form.deviceAddress());
     controller_.start();
 }
@@ -46,30 +45,19 @@ void SessionHooks::linkRestart(TForm1& form) {
     controller_.linkRestart(QString::fromStdString(form.rememberedPort()), extras);
 }
 
-void SessionHooks::pollTick(TForm1&) {
-    controller_.pollTick();
-}
+void SessionHooks::pollTick(TForm1&) { controller_.pollTick(); }
 
-void SessionHooks::familyClicked(TForm1& form) {
-    controller_.familyChosen(form.bar.rbVRFC->isChecked());
-}
+void SessionHooks::familyClicked(TForm1& form) { controller_.familyChosen(form.bar.rbVRFC->isChecked()); }
 
-void SessionHooks::portChosen(TForm1&) {
-    controller_.state().deviceConnected = false;
-}
+void SessionHooks::portChosen(TForm1&) { controller_.state().deviceConnected = false; }
 
 void SessionHooks::lineSettingsChanged(TForm1& form) {
-    controller_.applyLineSettings(form.port.cbBaudRate->currentIndex(),
-                                  form.port.cbFormatPort->currentIndex());
+    controller_.applyLineSettings(form.port.cbBaudRate->currentIndex(), form.port.cbFormatPort->currentIndex());
 }
 
-void SessionHooks::addressChanged(TForm1& form) {
-    controller_.setAddress(form.deviceAddress());
-}
+void SessionHooks::addressChanged(TForm1& form) { controller_.setAddress(form.deviceAddress()); }
 
-void SessionHooks::searchChosen(TForm1&, int mode) {
-    controller_.startSearch(mode);
-}
+void SessionHooks::searchChosen(TForm1&, int mode) { controller_.startSearch(mode); }
 
 void SessionHooks::stopSearch(TForm1&) {
     controller_.stopSearch();
@@ -100,18 +88,15 @@ void SessionHooks::offerOutputModes(TForm1& form, bool mode12, bool mode13) {
         if (!view) continue;
         for (int i = 0; i < list->count(); ++i) {
             const int mode = list->itemData(i).toInt();
-            view->setRowHidden(
-                i, (mode == kOutputMode12 && !mode12) || (mode == kOutputMode13 && !mode13));
+            view->setRowHidden(i, (mode == kOutputMode12 && !mode12) || (mode == kOutputMode13 && !mode13));
         }
     }
 }
 
-void SessionHooks::showNewCards(TForm1& form, const std::vector<cards::TInputRow>& rows,
-                                int selected) {
+void SessionHooks::showNewCards(TForm1& form, const std::vector<cards::TInputRow>& rows, int selected) {
     QListWidget* list = form.cardsPage->ui.lbReadingCard;
     list->clear();
-    for (const auto& row : rows)
-        list->addItem(QString::fromStdString(cards::formatCardNumber(row.number, row.format)));
+    for (const auto& row : rows) list->addItem(QString::fromStdString(cards::formatCardNumber(row.number, row.format)));
     list->clearSelection();
     if (selected >= 0 && selected < list->count()) {
         list->setCurrentRow(selected);
@@ -135,10 +120,8 @@ void SessionHooks::connectReports(TForm1& form) {
         box->addItems(names);
         box->setCurrentIndex(selected);
     });
-    connect(c, &DeviceController::serialShown, f,
-            [f](const QString& t) { f->bar.Panel1->setText(t); });
-    connect(c, &DeviceController::versionShown, f,
-            [f](const QString& t) { f->bar.Panel2->setText(t); });
+    connect(c, &DeviceController::serialShown, f, [f](const QString& t) { f->bar.Panel1->setText(t); });
+    connect(c, &DeviceController::versionShown, f, [f](const QString& t) { f->bar.Panel2->setText(t); });
     connect(c, &DeviceController::deviceConnected, f, [this, f](const session::ConnectedDevice& d) {
         ControlApplier(f).apply(session::connectedLayout(d));
         offerOutputModes(*f, d.features.outputMode12, d.features.outputMode13);
@@ -164,9 +147,7 @@ void SessionHooks::connectReports(TForm1& form) {
         layOutFamily(*f, static_cast<std::uint8_t>(type));
     });
     connect(c, &DeviceController::newCardsChanged, f,
-            [this, f](const std::vector<cards::TInputRow>& rows, int selected) {
-                showNewCards(*f, rows, selected);
-            });
+            [this, f](const std::vector<cards::TInputRow>& rows, int selected) { showNewCards(*f, rows, selected); });
     connect(c, &DeviceController::fuelStatus, f, [f](const session::FuelStatus& s) {
         const SettingsPageUi& ui = f->settingsPage->ui;
         if (s.clockText) ui.pTime->setText(QString::fromStdString(*s.clockText));
@@ -178,8 +159,7 @@ void SessionHooks::connectReports(TForm1& form) {
         f->port.ProgressBar1->setValue(0);
         f->port.ProgressBar1->show();
     });
-    connect(c, &DeviceController::progressStep, f,
-            [f](int pos) { f->port.ProgressBar1->setValue(pos); });
+    connect(c, &DeviceController::progressStep, f, [f](int pos) { f->port.ProgressBar1->setValue(pos); });
     connect(c, &DeviceController::progressEnd, f, [f] { f->port.ProgressBar1->hide(); });
     connect(c, &DeviceController::searchStarted, f, [f] {
         f->Timer2->stop();

@@ -20,13 +20,11 @@ TEST(WindowLayout, FamilyTable) {
         const char* object;
         bool reader, fuel, tag;
     } rows[] = {
-        {"gbVEDA", true, false, true},       {"gbOK1", true, false, false},
-        {"gbVRFC", false, true, false},      {"gbUSS", false, true, false},
-        {"agbShift", false, true, false},    {"btClearLog", false, true, false},
-        {"gbTypeCard", true, true, false},   {"cbErrCard", true, true, false},
-        {"cbCardFormat", true, true, false}, {"cbOldVRFC", false, true, false},
-        {"ImageInfo", false, true, false},   {"pId_M", false, false, true},
-        {"TabSheet2", true, true, false},    {"miLog", false, true, false},
+        {"gbVEDA", true, false, true},     {"gbOK1", true, false, false},   {"gbVRFC", false, true, false},
+        {"gbUSS", false, true, false},     {"agbShift", false, true, false}, {"btClearLog", false, true, false},
+        {"gbTypeCard", true, true, false}, {"cbErrCard", true, true, false}, {"cbCardFormat", true, true, false},
+        {"cbOldVRFC", false, true, false}, {"ImageInfo", false, true, false}, {"pId_M", false, false, true},
+        {"TabSheet2", true, true, false},  {"miLog", false, true, false},
     };
     const auto reader = familyLayout(63, {});
     const auto fuel = familyLayout(64, {});
@@ -45,10 +43,8 @@ TEST(WindowLayout, FamilyTable) {
 TEST(WindowLayout, CardFormatDrivesTheLegacyBoxes) {
     EXPECT_EQ(visible(familyLayout(52, {.cardFormatIndex = 1}), "cbLegacy"), true);
     EXPECT_EQ(visible(familyLayout(52, {.cardFormatIndex = 2}), "cbLegacy"), false);
-    EXPECT_TRUE(
-        findChange(familyLayout(53, {.cardFormatIndex = 2}), "cbOldVRFC", What::Enabled)->flag);
-    EXPECT_FALSE(
-        findChange(familyLayout(53, {.cardFormatIndex = 0}), "cbOldVRFC", What::Enabled)->flag);
+    EXPECT_TRUE(findChange(familyLayout(53, {.cardFormatIndex = 2}), "cbOldVRFC", What::Enabled)->flag);
+    EXPECT_FALSE(findChange(familyLayout(53, {.cardFormatIndex = 0}), "cbOldVRFC", What::Enabled)->flag);
     const auto writeMode = familyLayout(71, {.writeMode = true});
     EXPECT_EQ(visible(writeMode, "gbIdWrite"), true);
     EXPECT_EQ(visible(writeMode, "btSaveConfig"), false);
@@ -109,8 +105,7 @@ TEST(WindowLayout, FuelControllerProtectionAndIdentifierString) {
 TEST(WindowLayout, OfflineFamiliesAndLoss) {
     app::setLanguage(app::Language::English);
     const auto fuel = offlineLayout(true);
-    EXPECT_EQ(findChange(fuel, "pDevice_Type", What::Text)->text,
-              "Modbus commands for VURE Raze controller");
+    EXPECT_EQ(findChange(fuel, "pDevice_Type", What::Text)->text, "Modbus commands for VURE Raze controller");
     EXPECT_EQ(visible(fuel, "TabSheet1"), true);
     EXPECT_FALSE(findChange(fuel, "btEraseParole", What::Enabled)->flag);
     EXPECT_EQ(visible(offlineLayout(false), "TabSheet1"), false);
