@@ -113,7 +113,6 @@ class TForm1 : public QMainWindow {
     // settings that were in force; a device it found is kept.
     void addressSearchStarted();
     void addressSearchEnded();
-    bool addressSearchRunning() const { return addressSearchRunning_; }
     // The search list's entry "Stop search" and the Escape key: the search ends at its
     // next exchange and the port row returns to what it was.
     void stopAddressSearch();
