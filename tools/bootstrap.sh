@@ -10,6 +10,8 @@ packages=(
   libudev-dev
   # desktop program
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+  # Qt's own dialogs and buttons in Russian
+  qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
   # interoperability tests: an independent Modbus slave and master, and pty pairs

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -58,7 +59,7 @@ public:
     platform::OpenError openPort(const std::string& path);
 
     // ---- Identification and polling ----
-    void identify(int attempts);
+    link::IdentifyResult identify(int attempts);
     // Timer2: one identification attempt while no device is linked, else one poll.
     void pollTick();
     void setOfflineFuelFamily(bool fuel) { offlineFuel_ = fuel; }
@@ -75,6 +76,12 @@ public:
     // ---- The address and speed search (a worker operation) ----
     // Mode 0: F0..F8, 1: D0..D7 then F9, 2: every address. Returns whether a device answered.
     bool search(int mode, const SearchTiming& timing = {});
+    // The search a front end asked for with a ticket of takeSearchTicket(). It ends at its
+    // next exchange, with the address and line settings it started from, once the user
+    // stopped it or asked for a newer search (any thread may do either).
+    bool runSearch(int mode, std::uint32_t ticket, const SearchTiming& timing = {});
+    std::uint32_t takeSearchTicket() { return ++searchTicket_; }
+    void stopSearch() { ++searchTicket_; }
 
     // ---- Firmware ----
     // Flashing (a worker operation): the image through the loader, then, as flashing
@@ -96,12 +103,16 @@ public:
 private:
     void connectionSequence(const link::IdentifyResult& id);
     void notIdentified();
+    void hintNoAnswer(const std::string& port);
+    bool searchGoesOn(std::uint32_t ticket) const {
+        return searchTicket_ == ticket && !state_.shuttingDown;
+    }
     // What the poll needs from the settings the device was read with.
     void takePollOptionsFrom(const config::ReadConfigResult& read);
     void poll();
     void pollFuelStatus();
     void offerNewCard(const cards::TInputRow& card);
-    bool probeAddress(std::uint8_t address, const SearchTiming& timing);
+    bool probeAddress(std::uint8_t address, std::uint32_t ticket, const SearchTiming& timing);
 
     link::LinkState& state_;
     platform::Clock& clock_;
@@ -120,6 +131,17 @@ private:
     bool offlineFuel_ = false;
     bool readCardsOnConnect_ = false;
     std::string permissionWarned_;
+    std::atomic<std::uint32_t> searchTicket_{0};
+
+    // The window shows this device's serial, version and settings until they are cleared.
+    bool deviceShown_ = false;
+    // The device last identified, to tell the same device coming back from another one.
+    std::uint8_t lastTypeCode_ = 0;
+    std::uint32_t lastSerial_ = 0;
+    // "Device not responding" was said: the same device coming back is said too.
+    bool lossSaid_ = false;
+    // The port, address and line settings at which "no device answers" was said last.
+    std::string noAnswerSaid_;
 };
 
 }  // namespace zr::session

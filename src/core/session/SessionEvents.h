@@ -23,6 +23,9 @@ struct ConnectedDevice {
     std::optional<bool> surnameMode; // register 002C, when it answered
     std::optional<std::uint16_t> protectionLevel;  // fuel controllers with protection
     config::ReadConfigResult config;  // the settings page as read at connection
+    // The device identified last (same type and serial number): after it was lost and
+    // came back, the user's unsaved edits of the page stay.
+    bool sameDevice = false;
 };
 
 // The fuel controller's clock and pulse counter as the poll read them.
@@ -62,7 +65,7 @@ public:
     virtual void searchStarted() {}
     virtual void searchLine(int /*speedIndex*/, int /*formatIndex*/) {}
     virtual void searchAddress(std::uint8_t /*address*/) {}
-    // The search ended (found or restored): restart the link after the usual 500 ms.
+    // The search ended (found, stopped or restored): restart the link after the usual 500 ms.
     virtual void searchFinished(bool /*found*/) {}
 };
 

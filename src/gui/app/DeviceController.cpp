@@ -79,7 +79,8 @@ DeviceController::DeviceController(QObject* parent)
     : QObject(parent),
       events_(std::make_unique<Events>(this)),
       session_(std::make_unique<session::DeviceSession>(state_, platform::Clock::system(), *events_)) {
-    thread_.setHandler(link::WorkerRequest::Search, [this] { session_->search(searchMode_); });
+    thread_.setHandler(link::WorkerRequest::Search,
+                       [this] { session_->runSearch(searchMode_, searchTicket_); });
     thread_.setHandler(link::WorkerRequest::Flash, [this] {
         const auto image = flashImage_.take();
         session_->flash(image.get());
@@ -142,7 +143,13 @@ void DeviceController::deleteNewCards(const std::vector<std::size_t>& rows) {
 
 void DeviceController::startSearch(int mode) {
     searchMode_ = mode;
+    searchTicket_ = session_->takeSearchTicket();
     thread_.raise(link::WorkerRequest::Search);
+}
+
+void DeviceController::stopSearch() {
+    state_.searchRequest = false;
+    session_->stopSearch();
 }
 
 }  // namespace zr::gui

@@ -74,8 +74,11 @@ public:
     void setPollOptions(const session::PollOptions& options);
     void setReadCardsOnConnect(bool on);
     void deleteNewCards(const std::vector<std::size_t>& rows);
-    // The search box: the address and speed search as a worker operation.
+    // The search box: the address and speed search as a worker operation. A search
+    // already running ends at its next exchange and the new one follows.
     void startSearch(int mode);
+    // The search running or asked for ends at its next exchange; nothing waits for it.
+    void stopSearch();
     void raise(link::WorkerRequest request) { thread_.raise(request); }
     // The selected firmware image: flashing takes it from here on the device thread.
     firmware::ImageSlot& flashImage() { return flashImage_; }
@@ -111,6 +114,7 @@ private:
     link::TThread_Card thread_{state_};
     std::atomic<int> searchMode_{0};
     firmware::ImageSlot flashImage_;
+    std::atomic<std::uint32_t> searchTicket_{0};
 };
 
 // Log lines of device work are cut to 127 characters, as the log panel has always shown them.

@@ -64,6 +64,10 @@ void SessionHooks::addressChanged(TForm1& form) { controller_.setAddress(form.de
 
 void SessionHooks::searchChosen(TForm1&, int mode) { controller_.startSearch(mode); }
 
+void SessionHooks::stopSearch(TForm1&) {
+    controller_.stopSearch();
+}
+
 void SessionHooks::captionsApplied(TForm1& form) {
     // The family's captions are part of its layout: apply them in the language now chosen.
     if (laidOutType_ != 0) {
@@ -132,6 +136,8 @@ void SessionHooks::connectReports(TForm1& form) {
         layOutFamily(*f, d.identity.typeCode);
     });
     connect(c, &DeviceController::deviceLost, f, [this, f] {
+        // What the user left on the settings page, before the loss clears it.
+        f->settingsController->deviceLeaving();
         ControlApplier(f).apply(session::lossLayout());
         offerOutputModes(*f, true, true);
         f->cardsPage->ui.Family->clearContents();
@@ -160,7 +166,10 @@ void SessionHooks::connectReports(TForm1& form) {
     });
     connect(c, &DeviceController::progressStep, f, [f](int pos) { f->port.ProgressBar1->setValue(pos); });
     connect(c, &DeviceController::progressEnd, f, [f] { f->port.ProgressBar1->hide(); });
-    connect(c, &DeviceController::searchStarted, f, [f] { f->Timer2->stop(); });
+    connect(c, &DeviceController::searchStarted, f, [f] {
+        f->Timer2->stop();
+        f->addressSearchStarted();
+    });
     connect(c, &DeviceController::searchLine, f, [f](int speed, int format) {
         const QSignalBlocker a(f->port.cbBaudRate);
         const QSignalBlocker b(f->port.cbFormatPort);
@@ -172,7 +181,10 @@ void SessionHooks::connectReports(TForm1& form) {
         f->port.edModbusAddr->setText(QString::asprintf("%02X", address));
         f->setDeviceAddress(static_cast<std::uint8_t>(address));
     });
-    connect(c, &DeviceController::searchFinished, f, [f](bool) { f->Timer1->start(); });
+    connect(c, &DeviceController::searchFinished, f, [f](bool) {
+        f->addressSearchEnded();
+        f->Timer1->start();
+    });
 }
 
 }  // namespace zr::gui

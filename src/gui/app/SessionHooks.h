@@ -25,6 +25,7 @@ class SessionHooks final : public QObject, public DeviceHooks {
     void lineSettingsChanged(TForm1& form) override;
     void addressChanged(TForm1& form) override;
     void searchChosen(TForm1& form, int mode) override;
+    void stopSearch(TForm1& form) override;
     void captionsApplied(TForm1& form) override;
     DeviceController* controller() override { return &controller_; }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/app/Log.h"
@@ -18,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QRadioButton;
+class QShortcut;
 class QTabWidget;
 class QTimer;
 
@@ -108,6 +110,14 @@ class TForm1 : public QMainWindow {
     void listPorts();
     // A device came or went: the link restarts 500 ms after the last such notice.
     void deviceTreeChanged();
+    // The address and speed search of the search list: the port row it started from
+    // goes into "CR.ini" while it runs, so a run that ends mid-search keeps the
+    // settings that were in force; a device it found is kept.
+    void addressSearchStarted();
+    void addressSearchEnded();
+    // The search list's entry "Stop search" and the Escape key: the search ends at its
+    // next exchange and the port row returns to what it was.
+    void stopAddressSearch();
     // The search and the I/O test choose between two captions in the caption pass.
     void setSearchRunning(bool running) { searchRunning_ = running; }
     void setIoTestRunning(bool running) { ioTestRunning_ = running; }
@@ -144,6 +154,17 @@ class TForm1 : public QMainWindow {
     void Timer4Timer();
     void portChosen(const QString& name);
 
+    void searchEntryChosen(int index);
+    void showAddressSearchRunning(bool running);
+    void keepPagesAtDesignedHeight();
+
+    // The port row's values as "CR.ini" keeps them.
+    struct PortRowValues {
+        QString addr;
+        int baudIndex = 0;
+        int formatIndex = 0;
+    };
+
     app::StartOptions options_;
     std::unique_ptr<DeviceHooks> hooks_;
     DeviceChangeWatch* deviceWatch_ = nullptr;
@@ -158,6 +179,10 @@ class TForm1 : public QMainWindow {
     std::uint8_t deviceAddress_ = 0xF0;
     bool writeMode_ = false;
     bool searchRunning_ = false;
+    bool addressSearchRunning_ = false;
+    int searchMode_ = 0;
+    std::optional<PortRowValues> portRowBeforeSearch_;
+    QShortcut* escapeStopsSearch_ = nullptr;
     bool ioTestRunning_ = false;
     bool workerStarted_ = false;
     bool writesSettings_ = true;
