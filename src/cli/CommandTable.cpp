@@ -1,5 +1,6 @@
 #include "cli/CommandTable.h"
 
+#include "cli/commands/CardCommands.h"
 #include "cli/commands/ConfigCommands.h"
 #include "cli/commands/LinkCommands.h"
 #include "cli/commands/ServiceCommands.h"
@@ -24,6 +25,12 @@ const std::vector<CliCommand>& commandTable() {
         {"id", "read | write TEXT [--password-stdin] [--password-folder DIR]", runId},
         {"watch", "[--seconds N]", runWatch},
         {"search", "--mode 0|1|2", runSearch},
+        {"card-number", "[--format 0|1|2] [--fixed] TEXT", runCardNumber},
+        {"cards",
+         "read [--old] --out FILE | write FILE [--names|--no-names] [--card-format N] "
+         "[--password-stdin] [--password-folder DIR] | convert IN OUT [--family reader|fuel|tag] "
+         "[--card-format N]",
+         runCards},
     };
     return table;
 }

@@ -17,6 +17,8 @@ struct Faults {
     std::atomic<bool> foreignAddressNext{false};     // next answer comes, valid, from another address
     std::atomic<int> dropAfter{-1};                  // go silent after this many more answers (-1: never)
     std::atomic<int> delayMs{0};                     // extra time before every answer
+    std::atomic<bool> loseNextAnswer{false};         // the next request is served, its answer lost
+    std::atomic<int> loseCardBlockAnswer{-1};        // lose the answer to the n-th card record block from now (0: the next)
 };
 
 }  // namespace zr::sim

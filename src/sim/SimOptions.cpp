@@ -10,6 +10,7 @@ const char* const kSimUsage =
     "usage: zrsim [--type 52|53|63|64|71|72] [--version TEXT] [--serial N] [--caps N]\n"
     "             [--addr HH] [--baud N] [--format 8N1|8N2|8O1|8E1] [--link PATH]\n"
     "             [--wire-time] [--silent] [--protection 1|2 --password XXXXXXXX]\n"
+    "             [--lose-card-block N]\n"
     "       zrsim --response-key REQUESTKEY\n"
     "Runs one simulated device behind a pseudo-terminal, prints the path to open, and\n"
     "serves until killed. SIGUSR1 pulls or plugs the cable (silence on and off);\n"
@@ -17,6 +18,8 @@ const char* const kSimUsage =
     "and on, so that a speed or frame format written to its configuration takes effect\n"
     "(a new address takes effect at once).\n"
     "A fuel controller may start protected with --protection and --password.\n"
+    "--lose-card-block N loses the answer to the N-th card record block read or\n"
+    "written (0 the first), once: the device takes the block but does not answer.\n"
     "--response-key prints the response key that removes the protection of a device\n"
     "showing REQUESTKEY, as the maker's support would; the support secret comes from\n"
     "the environment variable ZRSIM_SUPPORT_SECRET, or the built-in default.\n"
@@ -103,6 +106,9 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
         } else if (a == "--response-key") {
             if (!value(v)) return std::nullopt;
             o.requestKey = v;
+        } else if (a == "--lose-card-block") {
+            if (!value(v) || !parseNumber(v, 10, 100000, n)) return error += " (a block number)", std::nullopt;
+            o.loseCardBlock = static_cast<int>(n);
         } else if (a == "--link") {
             if (!value(v)) return std::nullopt;
             o.endpoint.linkPath = v;

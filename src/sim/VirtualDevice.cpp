@@ -81,6 +81,16 @@ void VirtualDevice::setLineSettings(const platform::LineSettings& line) {
     setup_.line = line;
 }
 
+std::shared_ptr<CardMemory> VirtualDevice::cardMemory() const {
+    std::lock_guard lock(mutex_);
+    return cardMemory_;
+}
+
+void VirtualDevice::setCardMemory(std::shared_ptr<CardMemory> memory) {
+    std::lock_guard lock(mutex_);
+    cardMemory_ = std::move(memory);
+}
+
 std::vector<std::uint8_t> VirtualDevice::requestAddresses() const {
     std::lock_guard lock(mutex_);
     return requestAddresses_;
@@ -104,7 +114,7 @@ std::optional<link::Bytes> VirtualDevice::handleFrame(std::span<const std::uint8
             if (request->address == setup_.address) answer = answerModbus(*request);
         }
     }
-    if (!answer) return std::nullopt;
+    if (!answer || faults_.loseNextAnswer.exchange(false)) return std::nullopt;
     int left = faults_.dropAfter.load();
     if (left == 0) {
         faults_.silent = true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -15,6 +16,8 @@
 #include "sim/RegisterMemory.h"
 
 namespace zr::sim {
+
+class CardMemory;
 
 struct DeviceSetup {
     std::uint8_t typeCode = 52;
@@ -74,6 +77,9 @@ public:
     }
 
     Faults& faults() { return faults_; }
+    // The card lists, once the device's behaviours are installed (sim/CardMemory.h).
+    std::shared_ptr<CardMemory> cardMemory() const;
+    void setCardMemory(std::shared_ptr<CardMemory> memory);
     // Answers sent so far.
     int answerCount() const;
     // The addresses of the Modbus requests that reached the device, in order (whoever
@@ -99,6 +105,7 @@ private:
     LoaderHandler loader_;
     std::vector<PowerCycleHook> powerCycleHooks_;
     Faults faults_;
+    std::shared_ptr<CardMemory> cardMemory_;
     int answers_ = 0;
     std::vector<std::uint8_t> requestAddresses_;
 };

@@ -76,6 +76,9 @@ public:
     // The search box: the address and speed search as a worker operation.
     void startSearch(int mode);
     void raise(link::WorkerRequest request) { thread_.raise(request); }
+    // The long operation a request flag starts: `handler` runs on the device thread with
+    // the session when the flag is taken.
+    void setRequestHandler(link::WorkerRequest request, std::function<void(session::DeviceSession&)> handler);
 
 signals:
     void logLine(const QString& text, int colour);

@@ -23,6 +23,7 @@ class QTimer;
 
 namespace zr::gui {
 
+class CardsController;
 class CardsPage;
 class DeviceChangeWatch;
 class FirmwarePage;
@@ -82,6 +83,7 @@ class TForm1 : public QMainWindow {
     // The settings and Protection pages at work.
     SettingsController* settingsController;
     ProtectionController* protectionController;
+    CardsController* cardsController;
     QTimer* Timer1;  // link restart, 500 ms after the last reason for one
     QTimer* Timer2;  // identification attempt or new-card poll, every 200 ms
     QTimer* Timer3;  // search for a device stuck in its loader, every 50 ms

@@ -2,41 +2,23 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTableWidget>
 
+#include "gui/cards/CardListModel.h"
+#include "gui/cards/CardTableView.h"
 #include "gui/widgets/Named.h"
 
 namespace zr::gui {
 
-namespace {
-
-QTableWidget* makeCardTable(const char* name) {
-    auto* table = named<QTableWidget>(name, 1, CardsPage::kColumns);
-    for (int c = 0; c < CardsPage::kColumns; ++c)
-        table->setHorizontalHeaderItem(c, new QTableWidgetItem);
-    table->verticalHeader()->hide();  // no fixed column
-    table->verticalHeader()->setDefaultSectionSize(24);
-    table->horizontalHeader()->setMinimumSectionSize(60);
-    table->horizontalHeader()->setDefaultSectionSize(60);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    return table;
-}
-
-}  // namespace
-
 CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     setObjectName("TabSheet2");
-    ui.Family = makeCardTable("Family");
+    cardList = new CardListModel(this);
+    ui.Family = named<CardTableView>("Family");
+    ui.Family->setCardModel(cardList);
     ui.Family->setFixedWidth(560);
     ui.Family->setMinimumHeight(240);
-    ui.Family_export = makeCardTable("Family_export");
-    ui.Family_export->hide();
     ui.btDel = named<QPushButton>("btDel");
     ui.Button2 = named<QPushButton>("Button2");
     ui.bReadCards = named<QPushButton>("bReadCards");
@@ -55,7 +37,6 @@ CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->addWidget(ui.Family, 0, 0, 3, 1);
-    grid->addWidget(ui.Family_export, 0, 0, 3, 1);
 
     auto* copy = new QVBoxLayout;
     copy->addStretch();
@@ -83,23 +64,12 @@ CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     grid->setRowStretch(1, 1);
 }
 
-void CardsPage::fitColumnsToTitles() {
-    constexpr int kNameColumn = 2;
-    QTableWidget* table = ui.Family;
-    const QFontMetrics metrics(table->horizontalHeader()->font());
-    int used = 0;
-    for (int c = 0; c < kColumns; ++c) {
-        if (c == kNameColumn) continue;
-        const QString title = table->horizontalHeaderItem(c)->text();
-        const int width = qMax(60, metrics.horizontalAdvance(title) + 12);
-        table->setColumnWidth(c, width);
-        used += width;
-    }
-    // The table has a fixed width and an ever-present vertical scroll bar.
-    const int room =
-        table->width() - table->verticalScrollBar()->sizeHint().width() - 2 * table->frameWidth();
-    const QString name = table->horizontalHeaderItem(kNameColumn)->text();
-    table->setColumnWidth(kNameColumn, qMax(metrics.horizontalAdvance(name) + 12, room - used));
+void CardsPage::fitColumnsToTitles() { ui.Family->fitColumns(); }
+
+void CardsPage::clearCardList() {
+    ui.Family->finishEditing();
+    cardList->clear();
+    ui.lbReadingCard->clear();
 }
 
 }  // namespace zr::gui
