@@ -13,7 +13,6 @@ namespace zr::sim {
 namespace {
 
 constexpr std::uint8_t kIllegalAddress = 0x02;
-constexpr std::uint8_t kIllegalValue = 0x03;
 constexpr std::uint16_t kHeaderRegisters = cards::kCardListHeaderBytes / 2;
 // Registers a request may reach past the last record's address: a full block.
 constexpr std::uint16_t kRecordRegisters = CardMemory::kSlots + 125;
@@ -44,11 +43,9 @@ std::optional<Block> blockOf(const RegisterMemory& m, std::uint16_t firstRecordR
     b.first = reg - firstRecordRegister;
     b.recordBytes = recordBytesNow(m);
     b.count = bytes / b.recordBytes;
-    if (bytes % b.recordBytes != 0) {
-        refusal = kIllegalValue;
-        return std::nullopt;
-    }
-    if (b.first + b.count > CardMemory::kSlots) {
+    // Only whole records are addressable: anything else is refused as a register the
+    // device does not have.
+    if (bytes % b.recordBytes != 0 || b.first + b.count > CardMemory::kSlots) {
         refusal = kIllegalAddress;
         return std::nullopt;
     }

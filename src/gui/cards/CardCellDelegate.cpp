@@ -8,6 +8,7 @@
 
 #include "core/app/ValueTables.h"
 #include "core/cards/CardCells.h"
+#include "core/cards/CardNumber.h"
 #include "gui/cards/CardListModel.h"
 #include "gui/widgets/KeyFilter.h"
 

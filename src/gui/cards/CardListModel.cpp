@@ -97,7 +97,8 @@ QVariant CardListModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 bool CardListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titles_.size())
+    const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
+    if (orientation != Qt::Horizontal || !text || section < 0 || section >= titles_.size())
         return false;
     titles_[section] = value.toString();
     emit headerDataChanged(orientation, section, section);

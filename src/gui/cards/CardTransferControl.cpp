@@ -1,6 +1,7 @@
 #include "gui/cards/CardTransferControl.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "gui/cards/CardsController.h"
 
-#include <QAbstractButton>
+#include <QPushButton>
 #include <QListWidget>
 #include <QRadioButton>
 #include <algorithm>
