@@ -50,6 +50,11 @@ void CardTableView::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
 }
 
+void CardTableView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
 void CardTableView::titleClicked(int column) {
     if (!model_) return;
     if (column == kColNumber) {
@@ -92,16 +97,17 @@ void CardTableView::fitColumns() {
     if (!model_) return;
     const QFontMetrics titleFont(horizontalHeader()->font());
     const QFontMetrics cellFont(font());
-    // Room for the sort indicator beside a title, and for the drop-down arrow in a cell.
-    const int titlePad = 12 + style()->pixelMetric(QStyle::PM_HeaderMarkSize);
-    const int cellPad = 8 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // The cells' margins, and room beside the card number's title for the sort indicator.
+    const int pad = 12;
+    const int markPad = style()->pixelMetric(QStyle::PM_HeaderMarkSize);
     auto widest = [&](std::span<const app::TextPair> names) {
         int w = 0;
         for (const auto& n : names) w = std::max(w, cellFont.horizontalAdvance(QString::fromUtf8(n.text())));
-        return w + cellPad;
+        return w + pad;
     };
     auto title = [&](int c) {
-        return titleFont.horizontalAdvance(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + titlePad;
+        return titleFont.horizontalAdvance(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + pad +
+               (c == kColNumber ? markPad : 0);
     };
     const int content[kCardColumns] = {
         widest(app::kStatusNames),   widest(app::kCardTypeNames),
@@ -116,7 +122,7 @@ void CardTableView::fitColumns() {
         setColumnWidth(c, w);
         used += w;
     }
-    // The table has a fixed width and an ever-present vertical scroll bar.
+    // What the table's width leaves beside its ever-present vertical scroll bar.
     const int room = width() - verticalScrollBar()->sizeHint().width() - 2 * frameWidth();
     setColumnWidth(kColName, std::max(title(kColName), room - used));
 }

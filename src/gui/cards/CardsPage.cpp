@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 #include "gui/cards/CardListModel.h"
 #include "gui/cards/CardTableView.h"
@@ -17,7 +18,6 @@ CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     cardList = new CardListModel(this);
     ui.Family = named<CardTableView>("Family");
     ui.Family->setCardModel(cardList);
-    ui.Family->setFixedWidth(560);
     ui.Family->setMinimumHeight(240);
     ui.btDel = named<QPushButton>("btDel");
     ui.Button2 = named<QPushButton>("Button2");
@@ -32,6 +32,10 @@ CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     ui.Label11 = named<QLabel>("Label11");
     ui.lbReadingCard = named<QListWidget>("lbReadingCard");
     ui.lbReadingCard->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Room for a card number of 16 hexadecimal digits (longer ones scroll); the table
+    // takes the rest.
+    ui.lbReadingCard->setFixedWidth(
+        std::max(120, ui.lbReadingCard->fontMetrics().horizontalAdvance("0000000000000000") + 24));
     ui.DelButton2 = named<QPushButton>("DelButton2");
 
     auto* grid = new QGridLayout(this);
@@ -60,7 +64,7 @@ CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     options->addSpacing(12);
     options->addWidget(ui.lbTimeCreateListCards, 1);
     grid->addLayout(options, 4, 0, 1, 3);
-    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(0, 1);
     grid->setRowStretch(1, 1);
 }
 
