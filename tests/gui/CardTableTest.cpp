@@ -198,6 +198,30 @@ class CardTableTest : public QObject {
         QCOMPARE(w.model().rowCount(), 1);
     }
 
+    void searchFooterFindsCellsBothWays() {
+        Window w;
+        auto list = numbered({1, 2, 3});
+        list[0].name = "Иванов";
+        list[2].name = "Сидоров-Иванов";
+        w.model().replaceList(list);
+        QLineEdit* text = w.form->cardsPage->ui.FamilyFindText;
+        text->setText("иванов");
+        w.form->cardsPage->ui.FamilyFindNext->click();
+        QCOMPARE(w.view().currentIndex(), w.model().index(0, cards::kColName));
+        w.form->cardsPage->ui.FamilyFindNext->click();
+        QCOMPARE(w.view().currentIndex(), w.model().index(2, cards::kColName));
+        w.form->cardsPage->ui.FamilyFindNext->click();  // round again
+        QCOMPARE(w.view().currentIndex(), w.model().index(0, cards::kColName));
+        w.form->cardsPage->ui.FamilyFindPrev->click();
+        QCOMPARE(w.view().currentIndex(), w.model().index(2, cards::kColName));
+        text->setText("Разовый");  // value names are searched as shown
+        w.form->cardsPage->ui.FamilyFindPrev->click();
+        QCOMPARE(w.view().currentIndex(), w.model().index(1, cards::kColMode));
+        text->setText("nowhere");
+        w.form->cardsPage->ui.FamilyFindNext->click();
+        QCOMPARE(w.view().currentIndex(), w.model().index(1, cards::kColMode));
+    }
+
     void cardCommandsNeedADevice() {
         Window w;
         w.form->cardsPage->ui.bReadCards->click();

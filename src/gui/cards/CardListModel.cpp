@@ -179,6 +179,20 @@ int CardListModel::findNumber(std::uint64_t number) const {
     return it == list_.end() ? -1 : static_cast<int>(it - list_.begin());
 }
 
+QModelIndex CardListModel::findText(const QString& text, const QModelIndex& from, bool forward) const {
+    const long long cells = static_cast<long long>(list_.size()) * kCardColumns;
+    if (text.isEmpty() || cells == 0) return {};
+    const long long start = from.isValid() ? static_cast<long long>(from.row()) * kCardColumns + from.column() : -1;
+    for (long long step = 1; step <= cells; ++step) {
+        const long long cell = ((forward ? start + step : start - step) % cells + cells) % cells;
+        const auto& record = list_[static_cast<std::size_t>(cell / kCardColumns)];
+        const int column = static_cast<int>(cell % kCardColumns);
+        if (QString::fromStdString(cardCell(record, column)).contains(text, Qt::CaseInsensitive))
+            return index(static_cast<int>(cell / kCardColumns), column);
+    }
+    return {};
+}
+
 void CardListModel::rowsChanged(int first, int last) {
     emit dataChanged(index(first, 0), index(last, kCardColumns - 1));
 }

@@ -34,6 +34,9 @@ class CardListModel : public QAbstractTableModel {
 
     // The row of the first record with this number, or -1.
     int findNumber(std::uint64_t number) const;
+    // The next cell after `from` (or before it), row by row and wrapping round, whose text
+    // holds `text` in any case; invalid when none does.
+    QModelIndex findText(const QString& text, const QModelIndex& from, bool forward) const;
 
     // Qt model interface.
     int rowCount(const QModelIndex& parent = {}) const override;

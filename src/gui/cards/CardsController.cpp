@@ -1,6 +1,8 @@
 #include "gui/cards/CardsController.h"
 
 #include <QPushButton>
+#include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <algorithm>
@@ -46,6 +48,12 @@ CardsController::CardsController(TForm1& form, ProtectionController& protection)
     connect(ui.Button2, &QAbstractButton::clicked, this, &CardsController::clearListClick);
     connect(ui.Button1, &QAbstractButton::clicked, this, &CardsController::copyNewCardsClick);
     connect(ui.DelButton2, &QAbstractButton::clicked, this, &CardsController::deleteNewCardsClick);
+    ui.FamilyFindText->setPlaceholderText(QString::fromUtf8(tr2("Поиск", "Find")));
+    ui.FamilyFindNext->setText(QString::fromUtf8(tr2("Вперед", "Forward")));
+    ui.FamilyFindPrev->setText(QString::fromUtf8(tr2("Назад", "Back")));
+    connect(ui.FamilyFindNext, &QAbstractButton::clicked, this, [this] { find(true); });
+    connect(ui.FamilyFindPrev, &QAbstractButton::clicked, this, [this] { find(false); });
+    connect(ui.FamilyFindText, &QLineEdit::returnPressed, this, [this] { find(true); });
     if (DeviceController* c = form.device()) {
         connect(c, &DeviceController::deviceConnected, this, &CardsController::deviceConnected);
         connect(c, &DeviceController::deviceLost, this, &CardsController::deviceLost);
@@ -98,6 +106,19 @@ void CardsController::enterKey() {
     // On an empty list the blank row takes the new card, whatever was typed into it.
     model_.appendDefault();
     focusCell(static_cast<int>(model_.size()) - 1, column);
+}
+
+void CardsController::find(bool forward) {
+    CardTableView* view = form_.cardsPage->ui.Family;
+    const QModelIndex found =
+        model_.findText(form_.cardsPage->ui.FamilyFindText->text(), view->currentIndex(), forward);
+    if (!found.isValid()) return;
+    // The cell's editor opens, but the search keeps the keyboard for the next Enter.
+    QWidget* searching = QApplication::focusWidget();
+    view->finishEditing();
+    view->setCurrentIndex(found);
+    view->scrollTo(found, QAbstractItemView::PositionAtCenter);
+    if (searching) searching->setFocus();
 }
 
 void CardsController::deleteRowClick() {

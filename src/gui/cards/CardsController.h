@@ -36,6 +36,8 @@ class CardsController : public QObject {
     void clearListClick();
     void copyNewCardsClick();
     void deleteNewCardsClick();
+    // The search footer: the next (or previous) cell holding its text becomes current.
+    void find(bool forward);
 
   private:
     void deviceConnected(const session::ConnectedDevice& device);

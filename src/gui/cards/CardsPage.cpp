@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <algorithm>
@@ -19,6 +20,10 @@ CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     ui.Family = named<CardTableView>("Family");
     ui.Family->setCardModel(cardList);
     ui.Family->setMinimumHeight(240);
+    ui.FamilyFindText = named<QLineEdit>("FamilyFindText");
+    ui.FamilyFindText->setClearButtonEnabled(true);
+    ui.FamilyFindNext = named<QPushButton>("FamilyFindNext");
+    ui.FamilyFindPrev = named<QPushButton>("FamilyFindPrev");
     ui.btDel = named<QPushButton>("btDel");
     ui.Button2 = named<QPushButton>("Button2");
     ui.bReadCards = named<QPushButton>("bReadCards");
@@ -52,10 +57,16 @@ CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     grid->addWidget(ui.lbReadingCard, 1, 2);
     grid->addWidget(ui.DelButton2, 2, 2, Qt::AlignLeft);
 
+    auto* find = new QHBoxLayout;
+    find->addWidget(ui.FamilyFindText, 1);
+    find->addWidget(ui.FamilyFindNext);
+    find->addWidget(ui.FamilyFindPrev);
+    grid->addLayout(find, 3, 0);
+
     auto* buttons = new QHBoxLayout;
     for (auto* b : {ui.btDel, ui.Button2, ui.bReadCards, ui.btSaveCards}) buttons->addWidget(b);
     buttons->addStretch();
-    grid->addLayout(buttons, 3, 0, 1, 3);
+    grid->addLayout(buttons, 4, 0, 1, 3);
 
     auto* options = new QHBoxLayout;
     options->addWidget(ui.cbWhithFamily);
@@ -63,7 +74,7 @@ CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     options->addWidget(ui.cbOld);
     options->addSpacing(12);
     options->addWidget(ui.lbTimeCreateListCards, 1);
-    grid->addLayout(options, 4, 0, 1, 3);
+    grid->addLayout(options, 5, 0, 1, 3);
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(1, 1);
 }

@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 
@@ -15,6 +16,11 @@ class CardTableView;
 // The controls of the card list page, by the names the card list code uses.
 struct CardsPageUi {
     CardTableView* Family;  // the card table: 8 columns over the card list
+    // The table's search footer: a text, searched for in every cell after or before the
+    // current one.
+    QLineEdit* FamilyFindText;
+    QPushButton* FamilyFindNext;  // "Вперед"
+    QPushButton* FamilyFindPrev;  // "Назад"
     QPushButton* btDel;
     QPushButton* Button2;
     QPushButton* bReadCards;
