@@ -10,7 +10,8 @@
 //      block and those around the surname register and the header). Target: within
 //      1.10 x the floor.
 //
-//   card_list_bench [--runs N]     (default 5 runs of 1..3; offscreen unless QT_QPA_PLATFORM says otherwise)
+//   card_list_bench [--runs N]     (default 5 runs of 1..3; offscreen unless QT_QPA_PLATFORM says
+//   otherwise)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -82,8 +83,8 @@ struct WriteFigures {
 double writeFloorSeconds(std::size_t cards, const platform::LineSettings& line) {
     const auto layout = cards::recordLayout(false);
     std::size_t chars = 0;
-    chars += 9 + 2 + link::kWriteAnswerLength;           // register 002C written
-    chars += 8 + link::readAnswerLength(1);              // and read back
+    chars += 9 + 2 + link::kWriteAnswerLength;  // register 002C written
+    chars += 8 + link::readAnswerLength(1);     // and read back
     for (std::size_t k = 0; k < cards; k += layout.recordsPerBlock) {
         const std::size_t n = std::min(layout.recordsPerBlock, cards - k);
         chars += 9 + n * layout.recordBytes + link::kWriteAnswerLength;
@@ -123,7 +124,8 @@ WriteFigures measureWrite(const cards::CardList& list) {
     f.seconds = msSince(t0) / 1000.0;
     f.floor = writeFloorSeconds(list.size(), setup.line);
     std::vector<std::uint8_t> expected;
-    for (const auto& image : in.images) expected.insert(expected.end(), image.begin(), image.begin() + 12);
+    for (const auto& image : in.images)
+        expected.insert(expected.end(), image.begin(), image.begin() + 12);
     f.exact = device.cardMemory()->records(false, 0, list.size(), 12) == expected;
     return f;
 }
@@ -133,7 +135,8 @@ WriteFigures measureWrite(const cards::CardList& list) {
 int main(int argc, char** argv) {
     int runs = 5;
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     app::setLanguage(app::Language::Russian);
@@ -178,12 +181,15 @@ int main(int argc, char** argv) {
     }
     auto verdict = [](double ms) { return ms < kTableTargetMs ? "met" : "MISSED"; };
     std::printf("10000 cards, %d runs (median, worst):\n", runs);
-    std::printf("  open the card list file  %7.1f ms  %7.1f ms  target < %.0f ms: %s\n", median(open),
-                *std::max_element(open.begin(), open.end()), kTableTargetMs, verdict(median(open)));
-    std::printf("  refill the table         %7.1f ms  %7.1f ms  target < %.0f ms: %s\n", median(refill),
-                *std::max_element(refill.begin(), refill.end()), kTableTargetMs, verdict(median(refill)));
-    std::printf("  sort by card number      %7.1f ms  %7.1f ms  target < %.0f ms: %s\n", median(sort),
-                *std::max_element(sort.begin(), sort.end()), kTableTargetMs, verdict(median(sort)));
+    std::printf("  open the card list file  %7.1f ms  %7.1f ms  target < %.0f ms: %s\n",
+                median(open), *std::max_element(open.begin(), open.end()), kTableTargetMs,
+                verdict(median(open)));
+    std::printf("  refill the table         %7.1f ms  %7.1f ms  target < %.0f ms: %s\n",
+                median(refill), *std::max_element(refill.begin(), refill.end()), kTableTargetMs,
+                verdict(median(refill)));
+    std::printf("  sort by card number      %7.1f ms  %7.1f ms  target < %.0f ms: %s\n",
+                median(sort), *std::max_element(sort.begin(), sort.end()), kTableTargetMs,
+                verdict(median(sort)));
 
     const WriteFigures w = measureWrite(list);
     if (!w.written || !w.exact) {
@@ -191,7 +197,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double ratio = w.seconds / w.floor;
-    std::printf("  write to the device      %7.2f s   floor %.2f s  ratio %.3f  target <= %.2f: %s\n", w.seconds,
-                w.floor, ratio, kWriteTargetRatio, ratio <= kWriteTargetRatio ? "met" : "MISSED");
+    std::printf(
+        "  write to the device      %7.2f s   floor %.2f s  ratio %.3f  target <= %.2f: %s\n",
+        w.seconds, w.floor, ratio, kWriteTargetRatio,
+        ratio <= kWriteTargetRatio ? "met" : "MISSED");
     return 0;
 }

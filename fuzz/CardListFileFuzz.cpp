@@ -23,10 +23,12 @@ bool namesAmbiguous(const std::string& written) {
     return false;
 }
 
-zr::cards::TInfoRow expectedAfterRoundTrip(zr::cards::TInfoRow card, bool ambiguous, const std::string& backName) {
+zr::cards::TInfoRow expectedAfterRoundTrip(zr::cards::TInfoRow card, bool ambiguous,
+                                           const std::string& backName) {
     using namespace zr;
     card.name = ambiguous ? backName : platform::cp1251ToUtf8(platform::utf8ToCp1251(card.name));
-    card.number = cards::parseCardNumber(cards::formatCardNumber(card.number, card.format), card.format);
+    card.number =
+        cards::parseCardNumber(cards::formatCardNumber(card.number, card.format), card.format);
     return card;
 }
 

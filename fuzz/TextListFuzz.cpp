@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const CardList list = readTextList(bytes, fuel, static_cast<int>(size % 3));
         if (list.size() != std::min(lines, kMaxCards)) std::abort();
         for (const auto& c : list) {
-            if (c.status < 0 || c.status > 1 || c.category < 0 || c.category > 1 || c.cardType < 0 ||
-                c.cardType > 1 || c.mode < 0 || c.mode > 2 || c.format < 0 || c.format > 2)
+            if (c.status < 0 || c.status > 1 || c.category < 0 || c.category > 1 ||
+                c.cardType < 0 || c.cardType > 1 || c.mode < 0 || c.mode > 2 || c.format < 0 ||
+                c.format > 2)
                 std::abort();
         }
     }

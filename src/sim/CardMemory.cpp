@@ -37,8 +37,8 @@ struct Block {
     std::size_t count = 0;
     std::size_t recordBytes = 0;
 };
-std::optional<Block> blockOf(const RegisterMemory& m, std::uint16_t firstRecordRegister, std::uint16_t reg,
-                             std::size_t bytes, Refusal& refusal) {
+std::optional<Block> blockOf(const RegisterMemory& m, std::uint16_t firstRecordRegister,
+                             std::uint16_t reg, std::size_t bytes, Refusal& refusal) {
     Block b;
     b.first = reg - firstRecordRegister;
     b.recordBytes = recordBytesNow(m);
@@ -60,15 +60,16 @@ void installList(VirtualDevice& device, const std::shared_ptr<CardMemory>& cards
         m.hold(regs.firstRecord, kRecordRegisters);
     });
     Faults* faults = &device.faults();
-    device.onRead(regs.firstRecord, kRecordRegisters,
-                  [cards, faults, regs, oldList](RegisterMemory& m, std::uint16_t reg, std::uint16_t count) {
-                      Refusal refusal;
-                      const auto b = blockOf(m, regs.firstRecord, reg, std::size_t{count} * 2, refusal);
-                      if (!b) return refusal;
-                      m.setBytes(reg, cards->records(oldList, b->first, b->count, b->recordBytes));
-                      if (takeCountdown(faults->loseCardBlockAnswer)) faults->loseNextAnswer = true;
-                      return Refusal();
-                  });
+    device.onRead(
+        regs.firstRecord, kRecordRegisters,
+        [cards, faults, regs, oldList](RegisterMemory& m, std::uint16_t reg, std::uint16_t count) {
+            Refusal refusal;
+            const auto b = blockOf(m, regs.firstRecord, reg, std::size_t{count} * 2, refusal);
+            if (!b) return refusal;
+            m.setBytes(reg, cards->records(oldList, b->first, b->count, b->recordBytes));
+            if (takeCountdown(faults->loseCardBlockAnswer)) faults->loseNextAnswer = true;
+            return Refusal();
+        });
     if (oldList) {
         const auto readOnly = [](RegisterMemory&, std::uint16_t, std::span<const std::uint8_t>) {
             return Refusal(kIllegalAddress);
@@ -82,13 +83,15 @@ void installList(VirtualDevice& device, const std::shared_ptr<CardMemory>& cards
         if (auto header = cards->beginWrite()) m.setBytes(cards::kOldList.header, *header);
     };
     device.onWrite(regs.firstRecord, kRecordRegisters,
-                   [cards, faults, regs, begin](RegisterMemory& m, std::uint16_t reg, std::span<const std::uint8_t> data) {
+                   [cards, faults, regs, begin](RegisterMemory& m, std::uint16_t reg,
+                                                std::span<const std::uint8_t> data) {
                        Refusal refusal;
                        const auto b = blockOf(m, regs.firstRecord, reg, data.size(), refusal);
                        if (!b) return refusal;
                        begin(m);
                        cards->setRecords(false, b->first, data, b->recordBytes);
-                       if (takeCountdown(faults->loseCardBlockAnswer)) faults->loseNextAnswer = true;
+                       if (takeCountdown(faults->loseCardBlockAnswer))
+                           faults->loseNextAnswer = true;
                        return Refusal();
                    });
     device.onWrite(regs.header, kHeaderRegisters,
@@ -111,7 +114,8 @@ std::vector<std::uint8_t> CardMemory::records(bool oldList, std::size_t first, s
     std::vector<std::uint8_t> out;
     out.reserve(count * recordBytes);
     for (std::size_t k = first; k < first + count && k < slots.size(); ++k)
-        out.insert(out.end(), slots[k].begin(), slots[k].begin() + static_cast<std::ptrdiff_t>(recordBytes));
+        out.insert(out.end(), slots[k].begin(),
+                   slots[k].begin() + static_cast<std::ptrdiff_t>(recordBytes));
     return out;
 }
 
@@ -119,10 +123,12 @@ void CardMemory::setRecords(bool oldList, std::size_t first, std::span<const std
                             std::size_t recordBytes) {
     std::lock_guard lock(mutex_);
     Slots& slots = oldList ? old_ : current_;
-    for (std::size_t i = 0; (i + 1) * recordBytes <= bytes.size() && first + i < slots.size(); ++i) {
+    for (std::size_t i = 0; (i + 1) * recordBytes <= bytes.size() && first + i < slots.size();
+         ++i) {
         cards::CardImage& slot = slots[first + i];
         slot.fill(0);
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * recordBytes), recordBytes, slot.begin());
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * recordBytes), recordBytes,
+                    slot.begin());
     }
 }
 

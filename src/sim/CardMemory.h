@@ -20,7 +20,7 @@ class VirtualDevice;
 // request must cover whole records. The headers are plain registers; a device that was
 // never written shows erased lists (header bytes all 0xFF).
 class CardMemory {
-public:
+  public:
     // Records a list can hold; a block that would pass the end is refused.
     static constexpr std::size_t kSlots = 10240;
 
@@ -39,7 +39,7 @@ public:
     // The header of the current list was written: the write is complete.
     void headerWritten(std::span<const std::uint8_t> header);
 
-private:
+  private:
     using Slots = std::vector<cards::CardImage>;
 
     mutable std::mutex mutex_;

@@ -61,7 +61,8 @@ TEST(CardsCli, CardNumberPrintsTheThreeForms) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto r = zrctl(args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), std::string("number=") + c.number) << c.args.back();
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), std::string("number=") + c.number)
+            << c.args.back();
     }
     EXPECT_EQ(zrctl({"card-number", "--format", "2", "091.47392"}).out,
               "number=6011168\ndec=6011168\nhex=5bb920\ndotted=091.47392\n");
@@ -77,22 +78,26 @@ TEST(CardsCli, WriteThenReadBackACardListFile) {
     const std::string in = dir.file("in.csv");
     {
         test::LanguageScope russian(app::Language::Russian);
-        cards::CardList list{{.status = 0, .name = "Иванов", .limit = 70000, .number = 0x5bb920, .format = 1},
-                             {.name = "Petrov", .number = 5, .format = 0}};
-        ASSERT_TRUE(platform::writeFileAtomically(in, cards::writeCardListFile(cards::cardColumnTitles(), list)));
+        cards::CardList list{
+            {.status = 0, .name = "Иванов", .limit = 70000, .number = 0x5bb920, .format = 1},
+            {.name = "Petrov", .number = 5, .format = 0}};
+        ASSERT_TRUE(platform::writeFileAtomically(
+            in, cards::writeCardListFile(cards::cardColumnTitles(), list)));
     }
     SimRig rig(test::setupFor(64), {.openPort = false});  // DUZI-1.25: names and limits
     const auto w = zrctl(rig, {"cards", "write", in, "--names"});
     ASSERT_EQ(w.exitCode, 0) << w.err;
     EXPECT_EQ(w.out, "cards=2\n");
-    EXPECT_NE(w.err.find("Card 5bb920: limit 70000 is outside 0..65535, the device gets 4464"), std::string::npos);
+    EXPECT_NE(w.err.find("Card 5bb920: limit 70000 is outside 0..65535, the device gets 4464"),
+              std::string::npos);
     EXPECT_NE(w.err.find("Cards written - 2"), std::string::npos) << w.err;
     EXPECT_EQ(surnameRegister(rig), 1);
     // Sorted by number: 5 first. With surnames, 32 bytes per record.
     const auto records = rig.device.cardMemory()->records(false, 0, 2, 32);
     EXPECT_EQ(records[0], 5);
     EXPECT_EQ(std::string(records.begin() + 12, records.begin() + 18), "Petrov");
-    EXPECT_EQ(platform::cp1251ToUtf8(std::string(records.begin() + 44, records.begin() + 50)), "Иванов");
+    EXPECT_EQ(platform::cp1251ToUtf8(std::string(records.begin() + 44, records.begin() + 50)),
+              "Иванов");
 
     const std::string out = dir.file("out.csv");
     const auto r = zrctl(rig, {"cards", "read", "--out", out});
@@ -137,7 +142,8 @@ TEST(CardsCli, AFailedReadWritesNoFileAndAFailedWriteFails) {
 TEST(CardsCli, ConvertBetweenTheFormats) {
     test::TempDir dir;
     const std::string txt = dir.file("list.txt");
-    std::ofstream(txt, std::ios::binary) << platform::utf8ToCp1251("Кузнецов;1;0;1;500;2;091.47392\r\nname;0\r\n");
+    std::ofstream(txt, std::ios::binary)
+        << platform::utf8ToCp1251("Кузнецов;1;0;1;500;2;091.47392\r\nname;0\r\n");
     const std::string csv = dir.file("list.csv");
     auto r = zrctl({"cards", "convert", txt, csv, "--family", "fuel", "--card-format", "1"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -151,9 +157,11 @@ TEST(CardsCli, ConvertBetweenTheFormats) {
     EXPECT_EQ(platform::cp1251ToUtf8(readText(pro)), "Кузнецов;5bb920\r\nname;0\r\n");
     const std::string back = dir.file("back.csv");
     ASSERT_EQ(zrctl({"cards", "convert", pro, back}).exitCode, 0);
-    EXPECT_NE(platform::cp1251ToUtf8(readText(back)).find("Allowed;Card;Кузнецов;5bb920;Hex;"), std::string::npos);
+    EXPECT_NE(platform::cp1251ToUtf8(readText(back)).find("Allowed;Card;Кузнецов;5bb920;Hex;"),
+              std::string::npos);
 
-    EXPECT_EQ(zrctl({"cards", "convert", csv, dir.file("out.txt")}).exitCode, 2);  // text lists are read only
+    EXPECT_EQ(zrctl({"cards", "convert", csv, dir.file("out.txt")}).exitCode,
+              2);  // text lists are read only
     EXPECT_EQ(zrctl({"cards", "convert", dir.file("missing.csv"), back}).exitCode, 1);
 }
 

@@ -47,12 +47,14 @@ CardList makeCards(std::size_t count, std::uint64_t base = 1000) {
 
 std::vector<std::uint8_t> prefixes(const std::vector<CardImage>& images, std::size_t bytes) {
     std::vector<std::uint8_t> out;
-    for (const auto& image : images) out.insert(out.end(), image.begin(), image.begin() + static_cast<std::ptrdiff_t>(bytes));
+    for (const auto& image : images)
+        out.insert(out.end(), image.begin(), image.begin() + static_cast<std::ptrdiff_t>(bytes));
     return out;
 }
 
 CardListHeader deviceHeader(SimRig& rig, std::uint16_t reg = kCurrentList.header) {
-    return *decodeCardListHeader(rig.device.withMemory([&](sim::RegisterMemory& m) { return m.bytes(reg, 4); }));
+    return *decodeCardListHeader(
+        rig.device.withMemory([&](sim::RegisterMemory& m) { return m.bytes(reg, 4); }));
 }
 
 class CardTransferTest : public ::testing::Test {
@@ -96,7 +98,8 @@ TEST_F(CardTransferTest, FortyFiveCardsWithoutSurnamesRoundTrip) {
     EXPECT_EQ(header.count, 45);
     EXPECT_EQ(header.checksum, cardListChecksum(images, 12));
     EXPECT_EQ(header.time, headerTimeOf(clock.wallNow()));
-    EXPECT_EQ(rig.device.withMemory([](sim::RegisterMemory& m) { return m.word(kSurnameRegister); }), 0);
+    EXPECT_EQ(
+        rig.device.withMemory([](sim::RegisterMemory& m) { return m.word(kSurnameRegister); }), 0);
 
     const auto back = read(rig);
     EXPECT_TRUE(back.headerRead);
@@ -115,7 +118,8 @@ TEST_F(CardTransferTest, TenCardsWithSurnamesTravelInBlocksOfSeven) {
     const auto images = prepareCardImages(list, true);
     EXPECT_TRUE(write(rig, images, true).written);
     EXPECT_EQ(progress.steps, (std::vector<int>{0, 7}));
-    EXPECT_EQ(rig.device.withMemory([](sim::RegisterMemory& m) { return m.word(kSurnameRegister); }), 1);
+    EXPECT_EQ(
+        rig.device.withMemory([](sim::RegisterMemory& m) { return m.word(kSurnameRegister); }), 1);
     EXPECT_EQ(rig.device.cardMemory()->records(false, 0, 10, 32), prefixes(images, 32));
     EXPECT_EQ(deviceHeader(rig).checksum, cardListChecksum(images, 32));
 
@@ -136,7 +140,8 @@ TEST_F(CardTransferTest, EmptyListsWriteAHeaderAndReadAsNoCards) {
     EXPECT_EQ(log.count("Cчитано карт - 0"), 1);
 
     EXPECT_TRUE(write(rig, {}, false).written);
-    const auto bytes = rig.device.withMemory([](sim::RegisterMemory& m) { return m.bytes(kCurrentList.header, 4); });
+    const auto bytes = rig.device.withMemory(
+        [](sim::RegisterMemory& m) { return m.bytes(kCurrentList.header, 4); });
     EXPECT_EQ(bytes[4], 0);
     EXPECT_EQ(bytes[5], 0);
     EXPECT_EQ(bytes[6], 0xFF);
@@ -151,7 +156,8 @@ TEST_F(CardTransferTest, ChecksumMismatchShowsTheCardsAndReportsNone) {
     const auto images = prepareCardImages(list, false);
     ASSERT_TRUE(write(rig, images, false).written);
     const std::uint16_t right = cardListChecksum(images, 12);
-    rig.device.withMemory([](sim::RegisterMemory& m) { m.setWord(kCurrentList.header + 3, 0x4B37); });
+    rig.device.withMemory(
+        [](sim::RegisterMemory& m) { m.setWord(kCurrentList.header + 3, 0x4B37); });
     const auto back = read(rig);
     EXPECT_EQ(back.cards.size(), 45u);
     EXPECT_EQ(back.numberRead, 0u);
@@ -233,7 +239,9 @@ TEST_F(CardTransferTest, CountAboveTheLimitReadsTenThousandCards) {
     const auto images = prepareCardImages(list, false);
     rig.device.cardMemory()->setRecords(false, 0, prefixes(images, 12), 12);
     const CardListHeader header{0, 12000, cardListChecksum(images, 12)};
-    rig.device.withMemory([&](sim::RegisterMemory& m) { m.setBytes(kCurrentList.header, encodeCardListHeader(header)); });
+    rig.device.withMemory([&](sim::RegisterMemory& m) {
+        m.setBytes(kCurrentList.header, encodeCardListHeader(header));
+    });
     test::NoSleepClock fast;
     const auto back = readCardList(rig.link, fast, log, progress, {true, false, false});
     EXPECT_EQ(back.cards.size(), kMaxCards);
@@ -248,19 +256,22 @@ TEST_F(CardTransferTest, ProtectedListNeedsThePasswordAndIsLockedAgain) {
     services::PasswordContext password;
     password.protectionSupported = true;
 
-    const auto refused = saveCardList(rig.link, clock, log, progress, {true, false, images}, password);
+    const auto refused =
+        saveCardList(rig.link, clock, log, progress, {true, false, images}, password);
     EXPECT_FALSE(refused.attempted());
     EXPECT_EQ(log.count("Введите пароль на вкладке защиты"), 1);
     EXPECT_EQ(deviceHeader(rig).count, kErasedCount);
 
     password.passwordField = password.currentPassword = "Pass1234";
-    const auto saved = saveCardList(rig.link, clock, log, progress, {true, false, images}, password);
+    const auto saved =
+        saveCardList(rig.link, clock, log, progress, {true, false, images}, password);
     EXPECT_TRUE(saved.write.written);
     EXPECT_EQ(deviceHeader(rig).count, 5);
     // Protection is back: a write without the password is refused.
     const std::uint8_t header[8] = {};
-    EXPECT_EQ(rig.link.writeRegisters(kCurrentList.header, header, std::chrono::milliseconds(400)).error,
-              link::LinkError::ExceptionAnswer);
+    EXPECT_EQ(
+        rig.link.writeRegisters(kCurrentList.header, header, std::chrono::milliseconds(400)).error,
+        link::LinkError::ExceptionAnswer);
 }
 
 TEST_F(CardTransferTest, SettingsProtectionLeavesTheCardListOpen) {
@@ -268,8 +279,8 @@ TEST_F(CardTransferTest, SettingsProtectionLeavesTheCardListOpen) {
     CardList list = makeCards(2);
     services::PasswordContext password;
     password.protectionSupported = true;
-    const auto saved =
-        saveCardList(rig.link, clock, log, progress, {true, false, prepareCardImages(list, false)}, password);
+    const auto saved = saveCardList(rig.link, clock, log, progress,
+                                    {true, false, prepareCardImages(list, false)}, password);
     EXPECT_TRUE(saved.write.written);
     EXPECT_EQ(log.count("Введите пароль на вкладке защиты"), 0);
 }

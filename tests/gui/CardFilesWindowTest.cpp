@@ -52,8 +52,14 @@ struct Window {
 
 cards::CardList fuelCards() {
     return {
-        {.status = 0, .category = 1, .cardType = 1, .name = "Петров; \"Пётр\"", .limit = 500, .mode = 2,
-         .number = 6011168, .format = 2},
+        {.status = 0,
+         .category = 1,
+         .cardType = 1,
+         .name = "Петров; \"Пётр\"",
+         .limit = 500,
+         .mode = 2,
+         .number = 6011168,
+         .format = 2},
         {.status = 1, .name = "Smith", .limit = 65535, .mode = 1, .number = 0xABCDEF, .format = 1},
         {.status = 0, .number = 42, .format = 0},
     };
@@ -91,7 +97,8 @@ class CardFilesWindowTest : public QObject {
         }
         QVERIFY(!std::filesystem::exists(home.path() / "list.CSV"));
         const auto saved = home.path() / "list.CSV.csv";  // the ending is compared case-sensitively
-        QVERIFY(platform::cp1251ToUtf8(readBytes(saved)).find("Заблок.;Брелок;") != std::string::npos);
+        QVERIFY(platform::cp1251ToUtf8(readBytes(saved)).find("Заблок.;Брелок;") !=
+                std::string::npos);
 
         app::setLanguage(app::Language::English);
         Window en("English", home);
@@ -101,7 +108,8 @@ class CardFilesWindowTest : public QObject {
         QCOMPARE(en.model().list(), fuelCards());
         QVERIFY(en.log().contains("Read 3 cards"));
         // The file's title row is what the table shows now.
-        QCOMPARE(en.model().headerData(cards::kColNumber, Qt::Horizontal).toString(), QString("Номер карты"));
+        QCOMPARE(en.model().headerData(cards::kColNumber, Qt::Horizontal).toString(),
+                 QString("Номер карты"));
         QCOMPARE(en.model().index(0, cards::kColStatus).data().toString(), QString("Blocked"));
 
         en.answers << QString::fromStdString((home.path() / "english.csv").string());
@@ -182,15 +190,20 @@ class CardFilesWindowTest : public QObject {
         Window w("Russian", home);
         w.form->settingsPage->ui.cbCardFormat->setCurrentIndex(1);  // "Десятичный с точкой"
         const auto path = home.path() / "cards.txt";
-        std::ofstream(path, std::ios::binary) << platform::utf8ToCp1251("Кузнецов;1;0;1;500;2;091.47392\r\n\n");
+        std::ofstream(path, std::ios::binary)
+            << platform::utf8ToCp1251("Кузнецов;1;0;1;500;2;091.47392\r\n\n");
         w.answers << QString::fromStdString(path.string());
         w.form->menu.txtVRFC1->trigger();
         QCOMPARE(w.requests[0].title, QString("Открыть файл .txt"));
         QVERIFY(w.requests[0].proposed.endsWith("/CardList.txt"));
         QCOMPARE(w.model().size(), 2u);
-        QCOMPARE(w.model().list()[0],
-                 (TInfoRow{.status = 1, .cardType = 1, .name = "Кузнецов", .limit = 500, .mode = 2, .number = 6011168,
-                           .format = 2}));
+        QCOMPARE(w.model().list()[0], (TInfoRow{.status = 1,
+                                                .cardType = 1,
+                                                .name = "Кузнецов",
+                                                .limit = 500,
+                                                .mode = 2,
+                                                .number = 6011168,
+                                                .format = 2}));
         QCOMPARE(w.form->cardsController->device().deviceCardCount, 2u);
         QVERIFY(w.log().contains("Чтение списка из файла"));
 
@@ -204,7 +217,8 @@ class CardFilesWindowTest : public QObject {
     void serverSoftwareListRoundTrip() {
         test::GuiHome home;
         Window w("Russian", home);
-        w.form->settingsPage->ui.cbCardFormat->setCurrentIndex(2);  // hexadecimal: the export reads back
+        w.form->settingsPage->ui.cbCardFormat->setCurrentIndex(
+            2);  // hexadecimal: the export reads back
         w.model().replaceList(fuelCards());
         w.form->menu.Save1->trigger();
         QVERIFY(w.log().contains("Сохранили 3 карт"));

@@ -41,7 +41,8 @@ cards::CardList tenThousandCards() {
 
 int widestName(const QFontMetrics& metrics, std::span<const app::TextPair> table) {
     int w = 0;
-    for (const auto& name : table) w = std::max(w, metrics.horizontalAdvance(QString::fromUtf8(name.text())));
+    for (const auto& name : table)
+        w = std::max(w, metrics.horizontalAdvance(QString::fromUtf8(name.text())));
     return w;
 }
 
@@ -77,18 +78,22 @@ class CardPageLookTest : public QObject {
         QStringList clipped;
         for (int c = 0; c < cards::kCardColumns; ++c) {
             const QString title = view.model()->headerData(c, Qt::Horizontal).toString();
-            if (titles.horizontalAdvance(title) + 8 > view.columnWidth(c)) clipped << "title " + title;
+            if (titles.horizontalAdvance(title) + 8 > view.columnWidth(c))
+                clipped << "title " + title;
         }
         const struct {
             int column;
             std::span<const app::TextPair> names;
-        } coded[] = {{cards::kColStatus, app::kStatusNames},   {cards::kColType, app::kCardTypeNames},
-                     {cards::kColFormat, app::kFormatNames},   {cards::kColCategory, app::kCategoryNames},
+        } coded[] = {{cards::kColStatus, app::kStatusNames},
+                     {cards::kColType, app::kCardTypeNames},
+                     {cards::kColFormat, app::kFormatNames},
+                     {cards::kColCategory, app::kCategoryNames},
                      {cards::kColMode, app::kModeNames}};
         for (const auto& c : coded)
             if (widestName(cells, c.names) + 8 > view.columnWidth(c.column))
                 clipped << "values of column " + QString::number(c.column);
-        if (cells.horizontalAdvance("000.00000000") > view.columnWidth(cards::kColNumber)) clipped << "card numbers";
+        if (cells.horizontalAdvance("000.00000000") > view.columnWidth(cards::kColNumber))
+            clipped << "card numbers";
         // Everything fits the table without a horizontal scroll bar.
         int total = 0;
         for (int c = 0; c < cards::kCardColumns; ++c) total += view.columnWidth(c);
@@ -103,7 +108,6 @@ class CardPageLookTest : public QObject {
             QVERIFY(form->grab().save(QString("%1/cards-10000-%2-end.png").arg(shots, language)));
         }
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(", ")));
-
     }
 };
 

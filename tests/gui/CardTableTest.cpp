@@ -80,7 +80,8 @@ class CardTableTest : public QObject {
         QCOMPARE(w.model().size(), 1u);
         QCOMPARE(w.model().rowCount(), 1);  // the blank row took the card
         QCOMPARE(w.model().list()[0], TInfoRow{});
-        const QStringList expected{"Разреш.", "Карта", "", "0", "Шестнадцат.", "Водитель", "Разовый", "0"};
+        const QStringList expected{"Разреш.",     "Карта",    "",        "0",
+                                   "Шестнадцат.", "Водитель", "Разовый", "0"};
         for (int c = 0; c < cards::kCardColumns; ++c) QCOMPARE(w.cell(0, c), expected[c]);
 
         w.enter();  // on the last row: a second card
@@ -146,15 +147,18 @@ class CardTableTest : public QObject {
 
     void formatTitleSetsEveryRowUntilTheNextClick() {
         Window w;
-        w.model().replaceList({TInfoRow{.number = 6011168, .format = 1}, TInfoRow{.number = 5, .format = 0}});
+        w.model().replaceList(
+            {TInfoRow{.number = 6011168, .format = 1}, TInfoRow{.number = 5, .format = 0}});
         w.view().chooseFormatForAll(cards::kFormatDotted);
         QCOMPARE(w.cell(0, cards::kColNumber), QString("091.47392"));
         QCOMPARE(w.cell(1, cards::kColNumber), QString("000.00005"));
         QCOMPARE(w.cell(1, cards::kColFormat), QString("Дес. с точкой"));
-        QCOMPARE(w.model().headerData(cards::kColFormat, Qt::Horizontal).toString(), QString("Дес. с точкой"));
+        QCOMPARE(w.model().headerData(cards::kColFormat, Qt::Horizontal).toString(),
+                 QString("Дес. с точкой"));
         const QRect cell = w.view().visualRect(w.model().index(1, cards::kColName));
         QTest::mouseClick(w.view().viewport(), Qt::LeftButton, {}, cell.center());
-        QCOMPARE(w.model().headerData(cards::kColFormat, Qt::Horizontal).toString(), QString("Формат"));
+        QCOMPARE(w.model().headerData(cards::kColFormat, Qt::Horizontal).toString(),
+                 QString("Формат"));
     }
 
     void numberTitleSortsTheListStably() {
@@ -169,7 +173,8 @@ class CardTableTest : public QObject {
         QCOMPARE(names, QStringList({"5", "second 5", "300", "70000", "9223372036854775808"}));
         emit header->sectionClicked(cards::kColNumber);
         QCOMPARE(w.model().list().front().number, 0x8000000000000000ull);
-        QCOMPARE(w.model().list().back().name, std::string("second 5"));  // equal numbers keep their order
+        QCOMPARE(w.model().list().back().name,
+                 std::string("second 5"));             // equal numbers keep their order
         emit header->sectionClicked(cards::kColName);  // no other column sorts
         QCOMPARE(w.model().list().front().number, 0x8000000000000000ull);
     }

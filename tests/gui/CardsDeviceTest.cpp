@@ -31,7 +31,9 @@ namespace {
 cards::CardList makeCards(std::size_t count) {
     cards::CardList list;
     for (std::size_t i = 0; i < count; ++i)
-        list.push_back({.status = int(i % 2), .name = "N" + std::to_string(i), .number = 1000 + (count - i) * 3,
+        list.push_back({.status = int(i % 2),
+                        .name = "N" + std::to_string(i),
+                        .number = 1000 + (count - i) * 3,
                         .format = int(i % 3)});
     return list;
 }
@@ -44,14 +46,16 @@ void storeInDevice(SimulatedDevice& sim, cards::CardList list, std::uint32_t tim
     sim.device.cardMemory()->setRecords(false, 0, bytes, 12);
     const auto header = cards::encodeCardListHeader(
         {time, static_cast<std::uint16_t>(list.size()), cards::cardListChecksum(images, 12)});
-    sim.device.withMemory([&](sim::RegisterMemory& m) { m.setBytes(cards::kCurrentList.header, header); });
+    sim.device.withMemory(
+        [&](sim::RegisterMemory& m) { m.setBytes(cards::kCurrentList.header, header); });
 }
 
 std::unique_ptr<gui::TForm1> openWindow(const test::GuiHome& home, bool readOnStart = false) {
     home.writeSettings(QString("[COMMON]\r\nLanguage=English\r\nMainForm=0,0,955,670,%1,1\r\n"
                                "[COMUNICATION]\r\nBaudIndex=4\r\n")
                            .arg(readOnStart ? 1 : 0));
-    auto form = std::make_unique<gui::TForm1>(app::StartOptions{}, std::make_unique<gui::SessionHooks>());
+    auto form =
+        std::make_unique<gui::TForm1>(app::StartOptions{}, std::make_unique<gui::SessionHooks>());
     form->show();
     return form;
 }
@@ -64,7 +68,9 @@ class CardsDeviceTest : public QObject {
     std::unique_ptr<test::GuiHome> home_;
 
     static gui::CardListModel& model(gui::TForm1& form) { return *form.cardsPage->cardList; }
-    static gui::CardTransferControl& transfer(gui::TForm1& form) { return form.cardsController->transfer(); }
+    static gui::CardTransferControl& transfer(gui::TForm1& form) {
+        return form.cardsController->transfer();
+    }
 
   private slots:
     void init() {
@@ -110,7 +116,9 @@ class CardsDeviceTest : public QObject {
     }
 
     void writeSendsTheSortedListAndTheWindowStaysLive() {
-        SimulatedDevice sim(52, 0x01, [](sim::DeviceSetup& s) { s.line = {115200, platform::FrameFormat::N1}; });
+        SimulatedDevice sim(52, 0x01, [](sim::DeviceSetup& s) {
+            s.line = {115200, platform::FrameFormat::N1};
+        });
         auto form = openWindow(*home_);
         test::ConnectionWatch connected(*form);
         QVERIFY(connected.wait());
@@ -120,13 +128,14 @@ class CardsDeviceTest : public QObject {
         // shows it before the device has its new header.
         sim.device.faults().delayMs = 10;
         int liveSteps = 0;
-        connect(form->device(), &gui::DeviceController::progressStep, form.get(), [&](int position) {
-            const auto header = cards::decodeCardListHeader(
-                sim.device.withMemory([](sim::RegisterMemory& m) { return m.bytes(cards::kCurrentList.header, 4); }));
-            if (header->count == cards::kErasedCount && form->port.ProgressBar1->isVisible() &&
-                form->port.ProgressBar1->value() == position)
-                ++liveSteps;
-        });
+        connect(
+            form->device(), &gui::DeviceController::progressStep, form.get(), [&](int position) {
+                const auto header = cards::decodeCardListHeader(sim.device.withMemory(
+                    [](sim::RegisterMemory& m) { return m.bytes(cards::kCurrentList.header, 4); }));
+                if (header->count == cards::kErasedCount && form->port.ProgressBar1->isVisible() &&
+                    form->port.ProgressBar1->value() == position)
+                    ++liveSteps;
+            });
         form->cardsPage->ui.btSaveCards->click();
         // Sorted at once, before the device thread sends it.
         QCOMPARE(model(*form).list().front().number, 1003u);
@@ -139,7 +148,8 @@ class CardsDeviceTest : public QObject {
             return cards::prepareCardImages(list, false);
         }();
         std::vector<std::uint8_t> expected;
-        for (const auto& image : images) expected.insert(expected.end(), image.begin(), image.begin() + 12);
+        for (const auto& image : images)
+            expected.insert(expected.end(), image.begin(), image.begin() + 12);
         QVERIFY(sim.device.cardMemory()->records(false, 0, 1000, 12) == expected);
         QCOMPARE(form->cardsController->device().deviceCardCount, 1000u);
     }
@@ -170,8 +180,8 @@ class CardsDeviceTest : public QObject {
         QVERIFY(test::logText(*form).contains("Error while writing cards"));
         QVERIFY(!test::logText(*form).contains("Cards written"));
         // The device's header still describes its old list.
-        const auto header = cards::decodeCardListHeader(
-            sim.device.withMemory([](sim::RegisterMemory& m) { return m.bytes(cards::kCurrentList.header, 4); }));
+        const auto header = cards::decodeCardListHeader(sim.device.withMemory(
+            [](sim::RegisterMemory& m) { return m.bytes(cards::kCurrentList.header, 4); }));
         QCOMPARE(header->count, std::uint16_t(45));
     }
 

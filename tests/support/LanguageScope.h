@@ -7,7 +7,9 @@ namespace zr::test {
 // Runs a test in one language and puts the previous one back after it.
 class LanguageScope {
   public:
-    explicit LanguageScope(app::Language language) : previous_(app::language()) { app::setLanguage(language); }
+    explicit LanguageScope(app::Language language) : previous_(app::language()) {
+        app::setLanguage(language);
+    }
     ~LanguageScope() { app::setLanguage(previous_); }
     LanguageScope(const LanguageScope&) = delete;
     LanguageScope& operator=(const LanguageScope&) = delete;

@@ -54,7 +54,8 @@ std::optional<int> formatArgument(const std::string& text, int last) {
 
 // Whether a text that read as 0 really is a zero rather than no number at all.
 bool spellsZero(const std::string& text) {
-    return text.find_first_not_of("0.+-xX$ ") == std::string::npos && text.find('0') != std::string::npos;
+    return text.find_first_not_of("0.+-xX$ ") == std::string::npos &&
+           text.find('0') != std::string::npos;
 }
 
 bool readInput(CliContext& c, const std::string& path, std::string& bytes) {
@@ -70,7 +71,8 @@ bool isProListName(const std::string& path) {
 }
 
 bool writeOutput(CliContext& c, const std::string& path, const CardList& list) {
-    const std::string bytes = isProListName(path) ? writeProList(list) : writeCardListFile(cardColumnTitles(), list);
+    const std::string bytes =
+        isProListName(path) ? writeProList(list) : writeCardListFile(cardColumnTitles(), list);
     std::string error;
     if (platform::writeFileAtomically(path, bytes, &error)) return true;
     c.log.error(tr2("Не удалось записать файл ", "Cannot write file ") + path + ": " + error);
@@ -136,7 +138,8 @@ std::optional<WriteOptions> parseWrite(std::vector<std::string> args) {
 
 // The device's card number output item, as its configuration says.
 std::optional<int> deviceCardFormat(CliContext& c, const IdentifiedDevice& device) {
-    const auto read = config::readConfiguration(c.link, c.log, {device.identity.typeCode, c.speedIndex(), false, false});
+    const auto read = config::readConfiguration(
+        c.link, c.log, {device.identity.typeCode, c.speedIndex(), false, false});
     if (read.fuelPage) return read.fuelPage->cards.cbCardFormat;
     if (read.readerPage) return read.readerPage->cards.cbCardFormat;
     return std::nullopt;
@@ -249,7 +252,8 @@ int runCardNumber(CliContext&, const std::vector<std::string>& args) {
         }
     }
     if (!text) return kExitUsage;
-    const std::uint64_t number = fixed ? parseCardNumberFixed(*text, format) : parseCardNumber(*text, format);
+    const std::uint64_t number =
+        fixed ? parseCardNumberFixed(*text, format) : parseCardNumber(*text, format);
     if (number == 0 && !spellsZero(*text)) {
         std::cerr << "zrctl: \"" << *text << "\" is not a card number in form " << format << "\n";
         return kExitFailure;

@@ -14,7 +14,8 @@ int runCardNumber(CliContext& context, const std::vector<std::string>& args);
 
 // cards read [--old] --out FILE
 //   The device's card list (or its old list) into a card list file.
-// cards write FILE [--names|--no-names] [--card-format N] [--password-stdin] [--password-folder DIR]
+// cards write FILE [--names|--no-names] [--card-format N] [--password-stdin] [--password-folder
+// DIR]
 //   A card list file, server software list or text list into the device; the surname
 //   mode stays as the device has it unless one is given.
 // cards convert IN OUT [--family reader|fuel|tag] [--card-format N]

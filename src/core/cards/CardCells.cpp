@@ -12,7 +12,8 @@ using namespace app;
 
 CardCells cardColumnTitles() {
     CardCells titles;
-    for (int c = 0; c < kCardColumns; ++c) titles[static_cast<std::size_t>(c)] = kCardColumnTitles[static_cast<std::size_t>(c)].text();
+    for (int c = 0; c < kCardColumns; ++c)
+        titles[static_cast<std::size_t>(c)] = kCardColumnTitles[static_cast<std::size_t>(c)].text();
     return titles;
 }
 
@@ -29,15 +30,24 @@ std::optional<int> codeOfName(std::span<const TextPair> table, std::string_view 
 
 std::string cardCell(const TInfoRow& r, int column) {
     switch (column) {
-        case kColStatus: return valueName(kStatusNames, r.status);
-        case kColType: return valueName(kCardTypeNames, r.cardType);
-        case kColName: return r.name;
-        case kColNumber: return formatCardNumber(r.number, r.format);
-        case kColFormat: return valueName(kFormatNames, r.format);
-        case kColCategory: return valueName(kCategoryNames, r.category);
-        case kColMode: return valueName(kModeNames, r.mode);
-        case kColLimit: return std::to_string(r.limit);
-        default: return {};
+        case kColStatus:
+            return valueName(kStatusNames, r.status);
+        case kColType:
+            return valueName(kCardTypeNames, r.cardType);
+        case kColName:
+            return r.name;
+        case kColNumber:
+            return formatCardNumber(r.number, r.format);
+        case kColFormat:
+            return valueName(kFormatNames, r.format);
+        case kColCategory:
+            return valueName(kCategoryNames, r.category);
+        case kColMode:
+            return valueName(kModeNames, r.mode);
+        case kColLimit:
+            return std::to_string(r.limit);
+        default:
+            return {};
     }
 }
 

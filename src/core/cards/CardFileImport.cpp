@@ -14,20 +14,26 @@ namespace {
 
 bool endsWithNoCase(std::string_view name, std::string_view ending) {
     return name.size() >= ending.size() &&
-           std::equal(ending.begin(), ending.end(), name.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+           std::equal(ending.begin(), ending.end(),
+                      name.end() - static_cast<std::ptrdiff_t>(ending.size()), [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
 }
 
 }  // namespace
 
 CardFileKind cardFileKindOf(std::string_view fileName, std::string_view bytes) {
     if (endsWithNoCase(fileName, ".txt")) return CardFileKind::TextList;
-    const std::string text = decodeTextFile(bytes.substr(0, std::min(bytes.find('\n'), bytes.size())));
+    const std::string text =
+        decodeTextFile(bytes.substr(0, std::min(bytes.find('\n'), bytes.size())));
     const auto rows = readDelimited(text, kCardListSeparator);
-    return !rows.empty() && rows.front().size() >= 3 ? CardFileKind::CardList : CardFileKind::ProList;
+    return !rows.empty() && rows.front().size() >= 3 ? CardFileKind::CardList
+                                                     : CardFileKind::ProList;
 }
 
-std::optional<CardList> importCardFile(CardFileKind kind, std::string_view bytes, const CardFileContext& c) {
+std::optional<CardList> importCardFile(CardFileKind kind, std::string_view bytes,
+                                       const CardFileContext& c) {
     switch (kind) {
         case CardFileKind::TextList:
             if (bytes.empty()) return std::nullopt;

@@ -17,10 +17,11 @@ CardFileKind cardFileKindOf(std::string_view fileName, std::string_view bytes);
 // What reading a file needs to know of the device it is meant for.
 struct CardFileContext {
     bool fuelController = true;  // card list cells and text list fields of fuel controllers
-    int defaultFormat = 1;       // defaultCardFormat of the device: numbers of lists that carry none
+    int defaultFormat = 1;  // defaultCardFormat of the device: numbers of lists that carry none
 };
 
 // The cards of a file of any kind; nullopt for an empty file.
-std::optional<CardList> importCardFile(CardFileKind kind, std::string_view bytes, const CardFileContext& context);
+std::optional<CardList> importCardFile(CardFileKind kind, std::string_view bytes,
+                                       const CardFileContext& context);
 
 }  // namespace zr::cards

@@ -14,7 +14,8 @@ CardListFileNames cardListFileNames(std::uint8_t typeCode) {
 
 std::string withCsvEnding(std::string name) {
     constexpr std::string_view kEnding = ".csv";
-    if (name.size() < kEnding.size() || name.compare(name.size() - kEnding.size(), kEnding.size(), kEnding) != 0)
+    if (name.size() < kEnding.size() ||
+        name.compare(name.size() - kEnding.size(), kEnding.size(), kEnding) != 0)
         name += kEnding;
     return name;
 }

@@ -15,7 +15,9 @@ CardCells cellsOf(const DelimitedRow& row) {
     return cells;
 }
 
-DelimitedRow rowOf(const CardCells& cells) { return DelimitedRow(cells.begin(), cells.end()); }
+DelimitedRow rowOf(const CardCells& cells) {
+    return DelimitedRow(cells.begin(), cells.end());
+}
 
 }  // namespace
 

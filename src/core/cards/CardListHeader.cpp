@@ -26,13 +26,15 @@ std::optional<CardListHeader> decodeCardListHeader(std::span<const std::uint8_t>
 
 std::uint16_t cardListChecksum(const std::vector<CardImage>& images, std::size_t recordBytes) {
     std::uint16_t crc = 0xFFFF;  // in transmission order, as the frame helper keeps it
-    for (const CardImage& image : images) crc = link::crc16Continue(crc, std::span(image).first(recordBytes));
+    for (const CardImage& image : images)
+        crc = link::crc16Continue(crc, std::span(image).first(recordBytes));
     return static_cast<std::uint16_t>((crc << 8) | (crc >> 8));
 }
 
 std::string checksumText(std::uint16_t checksum) {
     char text[8];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(((checksum & 0xFF) << 8) | (checksum >> 8)));
+    std::snprintf(text, sizeof text, "%x",
+                  static_cast<unsigned>(((checksum & 0xFF) << 8) | (checksum >> 8)));
     return text;
 }
 

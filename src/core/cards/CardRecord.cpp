@@ -36,9 +36,11 @@ std::uint32_t attributeWord(const TInfoRow& r) {
 
 CardImage encodeCardImage(TInfoRow& record, bool surnamesStored) {
     CardImage image{};
-    for (int i = 0; i < 8; ++i) image[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(record.number >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        image[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(record.number >> (8 * i));
     const std::uint32_t word = attributeWord(record);
-    for (int i = 0; i < 4; ++i) image[static_cast<std::size_t>(8 + i)] = static_cast<std::uint8_t>(word >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        image[static_cast<std::size_t>(8 + i)] = static_cast<std::uint8_t>(word >> (8 * i));
     if (surnamesStored) {
         record.name = firstCharacters(record.name, kCardNameBytes);
         const std::string bytes = platform::utf8ToCp1251(record.name);

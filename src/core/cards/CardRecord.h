@@ -13,15 +13,16 @@ inline constexpr std::size_t kMaxCards = 10000;
 // One card of the card list. The name is UTF-8 inside the program; it travels to the
 // device as Windows-1251 text of at most 20 characters.
 struct TInfoRow {
-    int status = 1;      // 0 blocked, 1 allowed
-    int category = 0;    // 0 driver, 1 fuelling attendant
-    int cardType = 0;    // 0 card, 1 key fob
+    int status = 1;    // 0 blocked, 1 allowed
+    int category = 0;  // 0 driver, 1 fuelling attendant
+    int cardType = 0;  // 0 card, 1 key fob
     std::string name;
-    int limit = 0;       // the table keeps 0..65535; files may carry more, the device gets the low 16 bits
-    int extra = 0;       // attribute bits 16..23 as the device had them; never shown or edited
-    int mode = 0;        // 0 one-time, 1 per shift, 2 per day
+    int limit =
+        0;  // the table keeps 0..65535; files may carry more, the device gets the low 16 bits
+    int extra = 0;  // attribute bits 16..23 as the device had them; never shown or edited
+    int mode = 0;   // 0 one-time, 1 per shift, 2 per day
     std::uint64_t number = 0;
-    int format = 1;      // the number's text form: 0 decimal, 1 hexadecimal, 2 dotted
+    int format = 1;  // the number's text form: 0 decimal, 1 hexadecimal, 2 dotted
     bool operator==(const TInfoRow&) const = default;
 };
 

@@ -85,8 +85,8 @@ ReadCardsResult readCardList(link::ModbusLink& link, platform::Clock& clock, app
         progress.step(static_cast<int>(k));
         const std::size_t n = std::min(layout.recordsPerBlock, left);
         const auto registers = static_cast<std::uint16_t>(n * layout.recordBytes / 2);
-        const link::Exchange ex =
-            link.readExact(static_cast<std::uint16_t>(regs.firstRecord + k), registers, kBlockTimeout);
+        const link::Exchange ex = link.readExact(static_cast<std::uint16_t>(regs.firstRecord + k),
+                                                 registers, kBlockTimeout);
         if (!ex.answered()) {
             log.error(tr2("Ошибка при чтении карт", "Error while reading cards"));
             break;
@@ -94,7 +94,8 @@ ReadCardsResult readCardList(link::ModbusLink& link, platform::Clock& clock, app
         if (ex.ok()) {
             for (std::size_t i = 0; i < n && result.cards.size() < kMaxCards; ++i)
                 result.cards.push_back(decodeCardImage(
-                    std::span(ex.data).subspan(i * layout.recordBytes, layout.recordBytes), surnames));
+                    std::span(ex.data).subspan(i * layout.recordBytes, layout.recordBytes),
+                    surnames));
         }
         k += n;
         left -= n;
@@ -105,7 +106,8 @@ ReadCardsResult readCardList(link::ModbusLink& link, platform::Clock& clock, app
     result.checksumMatched = computed == header->checksum;
     if (result.checksumMatched) {
         result.numberRead = result.cards.size();
-        log.info(counted(tr2("Всего считано карт - %d", "Total cards read - %d"), result.numberRead));
+        log.info(
+            counted(tr2("Всего считано карт - %d", "Total cards read - %d"), result.numberRead));
     } else {
         char text[128];
         std::snprintf(text, sizeof text, "%s %s != %s",
@@ -137,15 +139,18 @@ WriteCardsResult writeCardList(link::ModbusLink& link, platform::Clock& clock, a
     progress.start(static_cast<int>(count));
     bool blocksWritten = true;
     std::vector<std::uint8_t> block;
-    for (std::size_t k = 0, left = count; left > 0; ) {
+    for (std::size_t k = 0, left = count; left > 0;) {
         clock.sleepFor(kBlockPause);
         progress.step(static_cast<int>(k));
         const std::size_t n = std::min(layout.recordsPerBlock, left);
         block.clear();
         for (std::size_t i = k; i < k + n; ++i)
-            block.insert(block.end(), in.images[i].begin(), in.images[i].begin() + static_cast<std::ptrdiff_t>(layout.recordBytes));
+            block.insert(block.end(), in.images[i].begin(),
+                         in.images[i].begin() + static_cast<std::ptrdiff_t>(layout.recordBytes));
         if (progress.cancelled() ||
-            !link.writeRegisters(static_cast<std::uint16_t>(kCurrentList.firstRecord + k), block, kBlockTimeout).ok()) {
+            !link.writeRegisters(static_cast<std::uint16_t>(kCurrentList.firstRecord + k), block,
+                                 kBlockTimeout)
+                 .ok()) {
             blocksWritten = false;
             break;
         }
@@ -160,7 +165,8 @@ WriteCardsResult writeCardList(link::ModbusLink& link, platform::Clock& clock, a
         header.time = headerTimeOf(clock.wallNow());
         header.count = static_cast<std::uint16_t>(count);
         header.checksum = cardListChecksum(in.images, layout.recordBytes);
-        const link::Exchange ex = link.writeRegisters(kCurrentList.header, encodeCardListHeader(header), kBlockTimeout);
+        const link::Exchange ex =
+            link.writeRegisters(kCurrentList.header, encodeCardListHeader(header), kBlockTimeout);
         headerWritten = ex.ok();
         if (!headerWritten) log.error(link::userText(ex.error));
     }

@@ -25,7 +25,7 @@ inline constexpr CardListRegisters kOldList{20104, 20132};  // read only
 // How a transfer shows its progress, in records. `cancelled` lets a program that is
 // ending stop a transfer at its next block.
 class TransferProgress {
-public:
+  public:
     virtual ~TransferProgress() = default;
     virtual void start(int /*maximum*/) {}
     virtual void step(int /*position*/) {}
@@ -43,11 +43,11 @@ struct ReadCardsResult {
     // False when the header did not come: nothing was read, and the list that the caller
     // holds stays as it is.
     bool headerRead = false;
-    CardList cards;               // what arrived, sorted by number
-    std::size_t numberRead = 0;   // the card count of the device list: 0 when the checksums differ
+    CardList cards;              // what arrived, sorted by number
+    std::size_t numberRead = 0;  // the card count of the device list: 0 when the checksums differ
     bool checksumMatched = false;
     std::optional<std::uint32_t> writeTime;  // none when the device has none
-    bool surnameMode = false;     // the mode the read used, for the check box
+    bool surnameMode = false;                // the mode the read used, for the check box
 };
 
 // Reads a card list: the header, then the records in blocks, then the checksum over

@@ -36,20 +36,24 @@ char detectProSeparator(std::string_view first, std::string_view second) {
     return best != 0 ? best : kSeparator;
 }
 
-std::optional<std::vector<ProLine>> readProList(std::string_view bytes, std::optional<char> separator) {
+std::optional<std::vector<ProLine>> readProList(std::string_view bytes,
+                                                std::optional<char> separator) {
     const std::string text = decodeTextFile(bytes);
     if (!separator) {
         const std::string_view all(text);
         const auto firstEnd = std::min(all.find('\n'), all.size());
         const std::string_view first = all.substr(0, firstEnd);
-        std::string_view rest = firstEnd < all.size() ? all.substr(firstEnd + 1) : std::string_view();
-        separator = detectProSeparator(first, rest.substr(0, std::min(rest.find('\n'), rest.size())));
+        std::string_view rest =
+            firstEnd < all.size() ? all.substr(firstEnd + 1) : std::string_view();
+        separator =
+            detectProSeparator(first, rest.substr(0, std::min(rest.find('\n'), rest.size())));
     }
     const auto rows = readDelimited(text, *separator);
     if (rows.empty()) return std::nullopt;
     std::vector<ProLine> lines;
     lines.reserve(rows.size());
-    for (const auto& row : rows) lines.push_back({row.size() > 0 ? row[0] : "", row.size() > 1 ? row[1] : ""});
+    for (const auto& row : rows)
+        lines.push_back({row.size() > 0 ? row[0] : "", row.size() > 1 ? row[1] : ""});
     return lines;
 }
 

@@ -26,7 +26,8 @@ struct ProLine {
     std::string name;
     std::string number;
 };
-std::optional<std::vector<ProLine>> readProList(std::string_view bytes, std::optional<char> separator);
+std::optional<std::vector<ProLine>> readProList(std::string_view bytes,
+                                                std::optional<char> separator);
 
 // The cards of a list: allowed cards of type card, driver category, limit 0, one-time,
 // the number read in `format` (the device's default card format).

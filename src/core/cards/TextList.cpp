@@ -16,13 +16,16 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
     std::vector<std::string_view> fields;
     for (std::size_t start = 0;;) {
         const std::size_t end = line.find(';', start);
-        fields.push_back(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        fields.push_back(line.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) return fields;
         start = end + 1;
     }
 }
 
-int modulo(int value, int m) { return ((value % m) + m) % m; }
+int modulo(int value, int m) {
+    return ((value % m) + m) % m;
+}
 
 TInfoRow cardOfLine(std::string_view line, bool fuel, int format) {
     const auto fields = fieldsOf(line);

@@ -20,16 +20,24 @@ namespace {
 
 constexpr char32_t kBackspace = 8;
 
-bool isDigit(char32_t key) { return key >= '0' && key <= '9'; }
+bool isDigit(char32_t key) {
+    return key >= '0' && key <= '9';
+}
 
 std::span<const app::TextPair> valueTable(int column) {
     switch (column) {
-        case kColStatus: return app::kStatusNames;
-        case kColType: return app::kCardTypeNames;
-        case kColFormat: return app::kFormatNames;
-        case kColCategory: return app::kCategoryNames;
-        case kColMode: return app::kModeNames;
-        default: return {};
+        case kColStatus:
+            return app::kStatusNames;
+        case kColType:
+            return app::kCardTypeNames;
+        case kColFormat:
+            return app::kFormatNames;
+        case kColCategory:
+            return app::kCategoryNames;
+        case kColMode:
+            return app::kModeNames;
+        default:
+            return {};
     }
 }
 
@@ -38,23 +46,29 @@ std::span<const app::TextPair> valueTable(int column) {
 bool cardNumberKeyAccepted(char32_t key, int format) {
     if (key == kBackspace || key < 32) return true;  // backspace and control codes (copy, paste)
     switch (format) {
-        case kFormatDecimal: return isDigit(key);
-        case kFormatHex: return isDigit(key) || (key >= 'A' && key <= 'F') || (key >= 'a' && key <= 'f');
-        case kFormatDotted: return isDigit(key) || key == '.';
-        default: return true;
+        case kFormatDecimal:
+            return isDigit(key);
+        case kFormatHex:
+            return isDigit(key) || (key >= 'A' && key <= 'F') || (key >= 'a' && key <= 'f');
+        case kFormatDotted:
+            return isDigit(key) || key == '.';
+        default:
+            return true;
     }
 }
 
 CardCellDelegate::CardCellDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
-QWidget* CardCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+QWidget* CardCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const {
     const int column = index.column();
     const auto table = valueTable(column);
     if (!table.empty()) {
         auto* combo = new QComboBox(parent);
         for (const auto& name : table) combo->addItem(QString::fromUtf8(name.text()));
         auto* self = const_cast<CardCellDelegate*>(this);
-        connect(combo, &QComboBox::activated, self, [self, combo] { emit self->commitData(combo); });
+        connect(combo, &QComboBox::activated, self,
+                [self, combo] { emit self->commitData(combo); });
         combo->installEventFilter(self);
         // Drop down on the click that opened the cell, not when the keyboard arrives.
         if (QApplication::mouseButtons() & Qt::LeftButton)
@@ -74,11 +88,13 @@ QWidget* CardCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
             break;
         case kColNumber:
             KeyFilter::install(field, [format](char32_t key) {
-                const QVariant code = format.isValid() ? format.data(CardListModel::kCodeRole) : QVariant();
+                const QVariant code =
+                    format.isValid() ? format.data(CardListModel::kCodeRole) : QVariant();
                 return cardNumberKeyAccepted(key, code.isValid() ? code.toInt() : -1);
             });
             break;
-        default: break;
+        default:
+            break;
     }
     auto* self = const_cast<CardCellDelegate*>(this);
     connect(field, &QLineEdit::textEdited, self, [self, field, column](const QString& text) {
@@ -102,12 +118,15 @@ void CardCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     if (field && !field->isModified()) field->setText(index.data(Qt::EditRole).toString());
 }
 
-void CardCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void CardCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-        if (combo->currentIndex() >= 0) model->setData(index, combo->currentIndex(), CardListModel::kCodeRole);
+        if (combo->currentIndex() >= 0)
+            model->setData(index, combo->currentIndex(), CardListModel::kCodeRole);
         return;
     }
-    if (auto* field = qobject_cast<QLineEdit*>(editor)) model->setData(index, field->text(), Qt::EditRole);
+    if (auto* field = qobject_cast<QLineEdit*>(editor))
+        model->setData(index, field->text(), Qt::EditRole);
 }
 
 bool CardCellDelegate::eventFilter(QObject* watched, QEvent* event) {

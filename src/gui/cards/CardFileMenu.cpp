@@ -29,12 +29,15 @@ using app::tr2;
 
 namespace {
 
-QString chosen(const char* ru, const char* en) { return QString::fromUtf8(tr2(ru, en)); }
+QString chosen(const char* ru, const char* en) {
+    return QString::fromUtf8(tr2(ru, en));
+}
 
 // Paths travel as UTF-8 both ways, whatever the system's 8-bit code page.
 QString pathText(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size()));
+    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()),
+                             static_cast<qsizetype>(text.size()));
 }
 
 std::filesystem::path pathOf(const QString& text) {
@@ -50,7 +53,8 @@ QString runDialog(QWidget* parent, const FileDialogRequest& r) {
 
 }  // namespace
 
-CardFileMenu::CardFileMenu(TForm1& form, CardListModel& model, CardDeviceState& device, QObject* parent)
+CardFileMenu::CardFileMenu(TForm1& form, CardListModel& model, CardDeviceState& device,
+                           QObject* parent)
     : QObject(parent),
       chooseFile([&form](const FileDialogRequest& r) { return runDialog(&form, r); }),
       showWarning(errorBoxOver(&form)),
@@ -69,19 +73,24 @@ CardFileMenu::CardFileMenu(TForm1& form, CardListModel& model, CardDeviceState& 
     connect(m.Save1, &QAction::triggered, this, &CardFileMenu::saveProList);
 }
 
-bool CardFileMenu::fuel() const { return link::familyOf(device_.typeCode) == link::Family::FuelController; }
+bool CardFileMenu::fuel() const {
+    return link::familyOf(device_.typeCode) == link::Family::FuelController;
+}
 
 int CardFileMenu::defaultFormat() const {
     return defaultCardFormat(form_.settingsPage->ui.cbCardFormat->currentIndex(), device_.typeCode);
 }
 
-std::filesystem::path CardFileMenu::programFile(const char* name) const { return form_.programFolder() / name; }
+std::filesystem::path CardFileMenu::programFile(const char* name) const {
+    return form_.programFolder() / name;
+}
 
 void CardFileMenu::logCount(const char* ru, const char* en, std::size_t count, int colour) {
     form_.log().write(QString::fromUtf8(tr2(ru, en)).arg(count).toStdString(), colour);
 }
 
-std::optional<std::string> CardFileMenu::readFile(const std::filesystem::path& path, bool mustExist) {
+std::optional<std::string> CardFileMenu::readFile(const std::filesystem::path& path,
+                                                  bool mustExist) {
     std::error_code ec;
     if (mustExist && !std::filesystem::exists(path, ec)) {
         showWarning(chosen("Ошибка", "Error"), chosen("Файл не существует", "File does not exist"));
@@ -90,9 +99,11 @@ std::optional<std::string> CardFileMenu::readFile(const std::filesystem::path& p
     std::string bytes;
     errno = 0;
     if (std::filesystem::is_directory(path, ec) || !platform::readWholeFile(path, bytes)) {
-        const int error = errno != 0 ? errno : (std::filesystem::is_directory(path, ec) ? EISDIR : EIO);
-        showWarning(chosen("Ошибка", "Error"), chosen("Не удалось открыть файл \"%1\": %2", "Cannot open file \"%1\": %2")
-                                                   .arg(pathText(path), QString::fromLocal8Bit(std::strerror(error))));
+        const int error =
+            errno != 0 ? errno : (std::filesystem::is_directory(path, ec) ? EISDIR : EIO);
+        showWarning(chosen("Ошибка", "Error"),
+                    chosen("Не удалось открыть файл \"%1\": %2", "Cannot open file \"%1\": %2")
+                        .arg(pathText(path), QString::fromLocal8Bit(std::strerror(error))));
         return std::nullopt;
     }
     return bytes;
@@ -101,15 +112,18 @@ std::optional<std::string> CardFileMenu::readFile(const std::filesystem::path& p
 bool CardFileMenu::writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::string error;
     if (platform::writeFileAtomically(path, bytes, &error)) return true;
-    showWarning(chosen("Ошибка", "Error"), chosen("Не удалось записать файл \"%1\": %2", "Cannot write file \"%1\": %2")
-                                               .arg(pathText(path), QString::fromStdString(error)));
+    showWarning(chosen("Ошибка", "Error"),
+                chosen("Не удалось записать файл \"%1\": %2", "Cannot write file \"%1\": %2")
+                    .arg(pathText(path), QString::fromStdString(error)));
     return false;
 }
 
-void CardFileMenu::emptyFileBox() { showWarning(chosen("Ошибка", "Error"), chosen("Файл пустой", "File is empty")); }
+void CardFileMenu::emptyFileBox() {
+    showWarning(chosen("Ошибка", "Error"), chosen("Файл пустой", "File is empty"));
+}
 
-QString CardFileMenu::chosenPath(bool save, const char* ruTitle, const char* enTitle, const QString& filter,
-                                 const QString& name) {
+QString CardFileMenu::chosenPath(bool save, const char* ruTitle, const char* enTitle,
+                                 const QString& filter, const QString& name) {
     FileDialogRequest r;
     r.save = save;
     r.title = chosen(ruTitle, enTitle);
@@ -120,7 +134,8 @@ QString CardFileMenu::chosenPath(bool save, const char* ruTitle, const char* enT
     return path;
 }
 
-void CardFileMenu::openCardListFile(const std::filesystem::path& path, bool mustExist, const QString& message) {
+void CardFileMenu::openCardListFile(const std::filesystem::path& path, bool mustExist,
+                                    const QString& message) {
     const auto bytes = readFile(path, mustExist);
     if (!bytes) return;
     const auto file = readCardListFile(*bytes);
@@ -146,8 +161,10 @@ void CardFileMenu::openDefault() {
 
 void CardFileMenu::openChosen() {
     const auto names = cardListFileNames(device_.typeCode);
-    const QString path = chosenPath(false, "Открыть список водителей", "Open driver list", names.filter, names.defaultName);
-    if (!path.isEmpty()) openCardListFile(pathOf(path), true, chosen("Считали %1 карт", "Read %1 cards"));
+    const QString path = chosenPath(false, "Открыть список водителей", "Open driver list",
+                                    names.filter, names.defaultName);
+    if (!path.isEmpty())
+        openCardListFile(pathOf(path), true, chosen("Считали %1 карт", "Read %1 cards"));
 }
 
 void CardFileMenu::append() {
@@ -157,7 +174,8 @@ void CardFileMenu::append() {
         appendFilter_ = names.filter;
         appendName_ = names.defaultName;
     }
-    const QString path = chosenPath(false, "Добавить в список водителей", "Append driver list", appendFilter_, appendName_);
+    const QString path = chosenPath(false, "Добавить в список водителей", "Append driver list",
+                                    appendFilter_, appendName_);
     if (path.isEmpty()) return;
     appendName_ = QFileInfo(path).fileName();
     const auto bytes = readFile(pathOf(path), true);
@@ -177,21 +195,26 @@ void CardFileMenu::saveTo(const std::filesystem::path& path) {
     form_.cardsPage->ui.Family->finishEditing();
     CardCells titles;
     for (int c = 0; c < kCardColumns; ++c)
-        titles[static_cast<std::size_t>(c)] = model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
+        titles[static_cast<std::size_t>(c)] =
+            model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
     if (writeFile(path, writeCardListFile(titles, model_.list())))
         logCount("Сохранили %1 карт", "Saved %1 cards", model_.size(), app::kLogSuccess);
 }
 
-void CardFileMenu::saveDefault() { saveTo(programFile(cardListFileNames(device_.typeCode).defaultName)); }
+void CardFileMenu::saveDefault() {
+    saveTo(programFile(cardListFileNames(device_.typeCode).defaultName));
+}
 
 void CardFileMenu::saveChosen() {
     const auto names = cardListFileNames(device_.typeCode);
-    const QString path = chosenPath(true, "Сохранить список водителей", "Save driver list", names.filter, names.defaultName);
+    const QString path = chosenPath(true, "Сохранить список водителей", "Save driver list",
+                                    names.filter, names.defaultName);
     if (!path.isEmpty()) saveTo(pathOf(QString::fromStdString(withCsvEnding(path.toStdString()))));
 }
 
 void CardFileMenu::openTextList() {
-    const QString path = chosenPath(false, "Открыть файл .txt", "Open .txt file", kTextListFilter, kTextListName);
+    const QString path =
+        chosenPath(false, "Открыть файл .txt", "Open .txt file", kTextListFilter, kTextListName);
     if (path.isEmpty()) return;
     const auto bytes = readFile(pathOf(path), true);
     if (!bytes) return;
@@ -208,7 +231,8 @@ void CardFileMenu::openTextList() {
 void CardFileMenu::openProList() {
     const auto bytes = readFile(programFile(kProListFile), false);
     if (!bytes) return;
-    const auto lines = readProList(*bytes, proSeparatorFixed_ ? std::optional<char>(';') : std::nullopt);
+    const auto lines =
+        readProList(*bytes, proSeparatorFixed_ ? std::optional<char>(';') : std::nullopt);
     if (!lines) {
         emptyFileBox();
         return;

@@ -51,7 +51,8 @@ class CardFileMenu : public QObject {
     std::optional<std::string> readFile(const std::filesystem::path& path, bool mustExist);
     bool writeFile(const std::filesystem::path& path, const std::string& bytes);
     void emptyFileBox();
-    void openCardListFile(const std::filesystem::path& path, bool mustExist, const QString& message);
+    void openCardListFile(const std::filesystem::path& path, bool mustExist,
+                          const QString& message);
     void saveTo(const std::filesystem::path& path);
     QString chosenPath(bool save, const char* ruTitle, const char* enTitle, const QString& filter,
                        const QString& name);

@@ -13,23 +13,35 @@ namespace {
 
 int codeOf(const TInfoRow& r, int column) {
     switch (column) {
-        case kColStatus: return r.status;
-        case kColType: return r.cardType;
-        case kColFormat: return r.format;
-        case kColCategory: return r.category;
-        case kColMode: return r.mode;
-        default: return -1;
+        case kColStatus:
+            return r.status;
+        case kColType:
+            return r.cardType;
+        case kColFormat:
+            return r.format;
+        case kColCategory:
+            return r.category;
+        case kColMode:
+            return r.mode;
+        default:
+            return -1;
     }
 }
 
 int* codeField(TInfoRow& r, int column) {
     switch (column) {
-        case kColStatus: return &r.status;
-        case kColType: return &r.cardType;
-        case kColFormat: return &r.format;
-        case kColCategory: return &r.category;
-        case kColMode: return &r.mode;
-        default: return nullptr;
+        case kColStatus:
+            return &r.status;
+        case kColType:
+            return &r.cardType;
+        case kColFormat:
+            return &r.format;
+        case kColCategory:
+            return &r.category;
+        case kColMode:
+            return &r.mode;
+        default:
+            return nullptr;
     }
 }
 
@@ -43,12 +55,15 @@ int CardListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : std::max(1, static_cast<int>(list_.size()));
 }
 
-int CardListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kCardColumns; }
+int CardListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kCardColumns;
+}
 
 QVariant CardListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || static_cast<std::size_t>(index.row()) >= list_.size()) return {};
     const TInfoRow& r = list_[static_cast<std::size_t>(index.row())];
-    if (role == Qt::DisplayRole || role == Qt::EditRole) return QString::fromStdString(cardCell(r, index.column()));
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return QString::fromStdString(cardCell(r, index.column()));
     if (role == kCodeRole) return codeOf(r, index.column());
     return {};
 }
@@ -64,22 +79,28 @@ bool CardListModel::setData(const QModelIndex& index, const QVariant& value, int
         if (!field) return false;
         *field = value.toInt();
         // A new format reprints the number; the number itself stays.
-        emit dataChanged(this->index(index.row(), kColNumber), this->index(index.row(), kColFormat));
+        emit dataChanged(this->index(index.row(), kColNumber),
+                         this->index(index.row(), kColFormat));
         emit dataChanged(index, index);
         return true;
     }
     if (role != Qt::EditRole) return false;
     const std::string text = value.toString().toStdString();
     switch (column) {
-        case kColName: r.name = text; break;
-        case kColNumber: r.number = parseCardNumber(text, r.format); break;
+        case kColName:
+            r.name = text;
+            break;
+        case kColNumber:
+            r.number = parseCardNumber(text, r.format);
+            break;
         case kColLimit: {
             // The table keeps a limit the device can hold.
             const auto v = static_cast<std::int64_t>(readDecimal(text));
             r.limit = static_cast<int>(std::clamp<std::int64_t>(v, 0, kMaxLimit));
             break;
         }
-        default: return false;
+        default:
+            return false;
     }
     emit dataChanged(index, index);
     return true;
@@ -91,12 +112,14 @@ Qt::ItemFlags CardListModel::flags(const QModelIndex& index) const {
 }
 
 QVariant CardListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titles_.size())
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= titles_.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     return titles_[section];
 }
 
-bool CardListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+bool CardListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                  int role) {
     const bool text = role == Qt::DisplayRole || role == Qt::EditRole;
     if (orientation != Qt::Horizontal || !text || section < 0 || section >= titles_.size())
         return false;
@@ -127,7 +150,9 @@ std::size_t CardListModel::append(const CardList& records) {
     return n;
 }
 
-void CardListModel::appendDefault() { append({TInfoRow{}}); }
+void CardListModel::appendDefault() {
+    append({TInfoRow{}});
+}
 
 void CardListModel::removeRecord(std::size_t index) {
     if (index >= list_.size()) return;
@@ -140,7 +165,9 @@ void CardListModel::removeRecord(std::size_t index) {
     endRemoveRows();
 }
 
-void CardListModel::clear() { replaceList({}); }
+void CardListModel::clear() {
+    replaceList({});
+}
 
 void CardListModel::setAllFormats(int code) {
     for (TInfoRow& r : list_) r.format = code;
@@ -152,11 +179,14 @@ void CardListModel::sortByNumber(Qt::SortOrder order) {
     const QModelIndexList before = persistentIndexList();
     std::vector<std::size_t> positions(list_.size());
     for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = i;
-    const auto less = [&](std::size_t a, std::size_t b) { return list_[a].number < list_[b].number; };
+    const auto less = [&](std::size_t a, std::size_t b) {
+        return list_[a].number < list_[b].number;
+    };
     if (order == Qt::AscendingOrder)
         std::stable_sort(positions.begin(), positions.end(), less);
     else
-        std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) { return less(b, a); });
+        std::stable_sort(positions.begin(), positions.end(),
+                         [&](std::size_t a, std::size_t b) { return less(b, a); });
     CardList sorted;
     sorted.reserve(list_.size());
     std::vector<int> newRowOf(list_.size());
@@ -175,14 +205,17 @@ void CardListModel::sortByNumber(Qt::SortOrder order) {
 }
 
 int CardListModel::findNumber(std::uint64_t number) const {
-    const auto it = std::find_if(list_.begin(), list_.end(), [&](const TInfoRow& r) { return r.number == number; });
+    const auto it = std::find_if(list_.begin(), list_.end(),
+                                 [&](const TInfoRow& r) { return r.number == number; });
     return it == list_.end() ? -1 : static_cast<int>(it - list_.begin());
 }
 
-QModelIndex CardListModel::findText(const QString& text, const QModelIndex& from, bool forward) const {
+QModelIndex CardListModel::findText(const QString& text, const QModelIndex& from,
+                                    bool forward) const {
     const long long cells = static_cast<long long>(list_.size()) * kCardColumns;
     if (text.isEmpty() || cells == 0) return {};
-    const long long start = from.isValid() ? static_cast<long long>(from.row()) * kCardColumns + from.column() : -1;
+    const long long start =
+        from.isValid() ? static_cast<long long>(from.row()) * kCardColumns + from.column() : -1;
     for (long long step = 1; step <= cells; ++step) {
         const long long cell = ((forward ? start + step : start - step) % cells + cells) % cells;
         const auto& record = list_[static_cast<std::size_t>(cell / kCardColumns)];

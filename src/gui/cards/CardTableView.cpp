@@ -14,7 +14,8 @@ namespace zr::gui {
 
 using namespace cards;
 
-CardTableView::CardTableView(QWidget* parent) : QTableView(parent), delegate_(new CardCellDelegate(this)) {
+CardTableView::CardTableView(QWidget* parent)
+    : QTableView(parent), delegate_(new CardCellDelegate(this)) {
     setItemDelegate(delegate_);
     delegate_->onEnter = [this] { emit enterPressed(); };
     setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -69,9 +70,11 @@ void CardTableView::titleClicked(int column) {
     // The names as the list was designed, in Russian whatever the language.
     QMenu menu(this);
     for (std::size_t code = 0; code < app::kFormatNames.size(); ++code)
-        menu.addAction(QString::fromUtf8(app::kFormatNames[code].ru))->setData(static_cast<int>(code));
+        menu.addAction(QString::fromUtf8(app::kFormatNames[code].ru))
+            ->setData(static_cast<int>(code));
     const int x = horizontalHeader()->sectionViewportPosition(kColFormat);
-    const QAction* chosen = menu.exec(horizontalHeader()->mapToGlobal(QPoint(x, horizontalHeader()->height())));
+    const QAction* chosen =
+        menu.exec(horizontalHeader()->mapToGlobal(QPoint(x, horizontalHeader()->height())));
     if (chosen) chooseFormatForAll(chosen->data().toInt());
 }
 
@@ -79,11 +82,14 @@ void CardTableView::chooseFormatForAll(int code) {
     if (!model_ || code < 0 || static_cast<std::size_t>(code) >= app::kFormatNames.size()) return;
     finishEditing();
     model_->setAllFormats(code);
-    model_->setHeaderData(kColFormat, Qt::Horizontal, QString::fromUtf8(app::kFormatNames[static_cast<std::size_t>(code)].ru));
+    model_->setHeaderData(kColFormat, Qt::Horizontal,
+                          QString::fromUtf8(app::kFormatNames[static_cast<std::size_t>(code)].ru));
 }
 
 void CardTableView::restoreFormatTitle() {
-    if (model_) model_->setHeaderData(kColFormat, Qt::Horizontal, QString::fromUtf8(app::kCardColumnTitles[kColFormat].text()));
+    if (model_)
+        model_->setHeaderData(kColFormat, Qt::Horizontal,
+                              QString::fromUtf8(app::kCardColumnTitles[kColFormat].text()));
 }
 
 void CardTableView::finishEditing() {
@@ -102,18 +108,24 @@ void CardTableView::fitColumns() {
     const int markPad = style()->pixelMetric(QStyle::PM_HeaderMarkSize);
     auto widest = [&](std::span<const app::TextPair> names) {
         int w = 0;
-        for (const auto& n : names) w = std::max(w, cellFont.horizontalAdvance(QString::fromUtf8(n.text())));
+        for (const auto& n : names)
+            w = std::max(w, cellFont.horizontalAdvance(QString::fromUtf8(n.text())));
         return w + pad;
     };
     auto title = [&](int c) {
-        return titleFont.horizontalAdvance(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + pad +
-               (c == kColNumber ? markPad : 0);
+        return titleFont.horizontalAdvance(
+                   model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
+               pad + (c == kColNumber ? markPad : 0);
     };
     const int content[kCardColumns] = {
-        widest(app::kStatusNames),   widest(app::kCardTypeNames),
-        0,                           cellFont.horizontalAdvance("000.00000000") + 8,
-        widest(app::kFormatNames),   widest(app::kCategoryNames),
-        widest(app::kModeNames),     cellFont.horizontalAdvance("655350") + 8,
+        widest(app::kStatusNames),
+        widest(app::kCardTypeNames),
+        0,
+        cellFont.horizontalAdvance("000.00000000") + 8,
+        widest(app::kFormatNames),
+        widest(app::kCategoryNames),
+        widest(app::kModeNames),
+        cellFont.horizontalAdvance("655350") + 8,
     };
     int used = 0;
     for (int c = 0; c < kCardColumns; ++c) {

@@ -1,10 +1,10 @@
 #include "gui/cards/CardTransferControl.h"
 
 #include <QCheckBox>
-#include <QPushButton>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
+#include <QPushButton>
 #include <mutex>
 #include <optional>
 
@@ -43,7 +43,8 @@ namespace {
 // The session's progress reports, and the end of the program as the reason to stop.
 class SessionProgress final : public TransferProgress {
   public:
-    SessionProgress(session::SessionEvents& events, const link::LinkState& state) : events_(events), state_(state) {}
+    SessionProgress(session::SessionEvents& events, const link::LinkState& state)
+        : events_(events), state_(state) {}
     void start(int maximum) override { events_.progressStart(maximum); }
     void step(int position) override { events_.progressStep(position); }
     void end() override { events_.progressEnd(); }
@@ -64,13 +65,18 @@ template <typename F>
 void onWindowThread(const QPointer<QObject>& receiver, F&& f) {
     if (!receiver) return;
     QMetaObject::invokeMethod(
-        receiver.data(), [receiver, f = std::forward<F>(f)]() mutable { if (receiver) f(); }, Qt::QueuedConnection);
+        receiver.data(),
+        [receiver, f = std::forward<F>(f)]() mutable {
+            if (receiver) f();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace
 
-CardTransferControl::CardTransferControl(TForm1& form, CardListModel& model, CardDeviceState& device,
-                                         ProtectionController& protection, QObject* parent)
+CardTransferControl::CardTransferControl(TForm1& form, CardListModel& model,
+                                         CardDeviceState& device, ProtectionController& protection,
+                                         QObject* parent)
     : QObject(parent),
       form_(form),
       model_(model),
@@ -84,7 +90,8 @@ CardTransferControl::CardTransferControl(TForm1& form, CardListModel& model, Car
     connect(ui.cbWhithFamily, &QCheckBox::toggled, this, &CardTransferControl::mirrorCheckBoxes);
     mirrorCheckBoxes();
     if (DeviceController* c = form.device()) {
-        connect(ui.cbCheckReadCards, &QCheckBox::toggled, c, &DeviceController::setReadCardsOnConnect);
+        connect(ui.cbCheckReadCards, &QCheckBox::toggled, c,
+                &DeviceController::setReadCardsOnConnect);
         c->setReadCardsOnConnect(ui.cbCheckReadCards->isChecked());
         installHandlers();
     }
@@ -142,7 +149,8 @@ void CardTransferControl::installHandlers() {
         // The device may be slow to answer polls while it stores the list.
         s.setMissBudget(15);
         state.linkIdle = true;
-        onWindowThread(self, [self, r] { static_cast<CardTransferControl*>(self.data())->applyWrite(r); });
+        onWindowThread(
+            self, [self, r] { static_cast<CardTransferControl*>(self.data())->applyWrite(r); });
     });
 }
 
@@ -157,7 +165,8 @@ void CardTransferControl::writeClick() {
     DeviceController* c = form_.device();
     if (!config::requireConnected(c && c->state().deviceConnected, form_.log())) return;
     form_.cardsPage->ui.Family->finishEditing();
-    const bool surnames = form_.cardsPage->ui.cbWhithFamily->isChecked() && device_.surnamesSupported;
+    const bool surnames =
+        form_.cardsPage->ui.cbWhithFamily->isChecked() && device_.surnamesSupported;
     CardList list = model_.list();
     Inbox::Write write;
     write.images = prepareCardImages(list, surnames);
@@ -181,7 +190,8 @@ void CardTransferControl::applyRead(const ReadCardsResult& r) {
         model_.replaceList(r.cards);
         device_.deviceCardCount = r.numberRead;
         ui.lbTimeCreateListCards->setText(
-            r.writeTime ? QString::fromUtf8(app::tr2("Время записи карт в прибор:  ", "Card write time to device:  ")) +
+            r.writeTime ? QString::fromUtf8(app::tr2("Время записи карт в прибор:  ",
+                                                     "Card write time to device:  ")) +
                               QString::fromStdString(headerTimeText(*r.writeTime))
                         : QString());
     }

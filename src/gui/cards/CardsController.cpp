@@ -1,15 +1,15 @@
 #include "gui/cards/CardsController.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
 
 #include "core/app/Language.h"
-#include "core/cards/CardNumber.h"
 #include "core/cards/CardCells.h"
+#include "core/cards/CardNumber.h"
 #include "core/config/ConnectionGuard.h"
 #include "core/link/DeviceType.h"
 #include "core/session/SessionEvents.h"
@@ -30,7 +30,8 @@ namespace {
 
 std::string cardsExceedText() {
     char text[96];
-    std::snprintf(text, sizeof text, tr2("Число карт больше %d", "Number of cards exceeds %d"), static_cast<int>(kMaxCards));
+    std::snprintf(text, sizeof text, tr2("Число карт больше %d", "Number of cards exceeds %d"),
+                  static_cast<int>(kMaxCards));
     return text;
 }
 
@@ -57,9 +58,8 @@ CardsController::CardsController(TForm1& form, ProtectionController& protection)
     if (DeviceController* c = form.device()) {
         connect(c, &DeviceController::deviceConnected, this, &CardsController::deviceConnected);
         connect(c, &DeviceController::deviceLost, this, &CardsController::deviceLost);
-        connect(c, &DeviceController::offlineFamily, this, [this](int type) {
-            device_.typeCode = static_cast<std::uint8_t>(type);
-        });
+        connect(c, &DeviceController::offlineFamily, this,
+                [this](int type) { device_.typeCode = static_cast<std::uint8_t>(type); });
         connect(c, &DeviceController::newCardsChanged, this,
                 [this](const std::vector<TInputRow>& rows, int) { newCards_ = rows; });
     }
@@ -80,7 +80,8 @@ void CardsController::deviceLost() {
 
 void CardsController::focusCell(int row, int column) {
     CardTableView* view = form_.cardsPage->ui.Family;
-    const QModelIndex index = model_.index(std::clamp(row, 0, model_.rowCount() - 1), std::max(column, 0));
+    const QModelIndex index =
+        model_.index(std::clamp(row, 0, model_.rowCount() - 1), std::max(column, 0));
     view->setFocus();
     if (view->currentIndex() == index)
         view->edit(index);
@@ -163,8 +164,11 @@ void CardsController::copyNewCardsClick() {
         duplicateRow = model_.findNumber(card.number);
         if (duplicateRow >= 0) {
             char text[128];
-            std::snprintf(text, sizeof text, tr2("Карта %s уже есть в списке", "Card %s is already in the list"),
-                          cardCell(model_.list()[static_cast<std::size_t>(duplicateRow)], kColNumber).c_str());
+            std::snprintf(
+                text, sizeof text,
+                tr2("Карта %s уже есть в списке", "Card %s is already in the list"),
+                cardCell(model_.list()[static_cast<std::size_t>(duplicateRow)], kColNumber)
+                    .c_str());
             log.error(text);
             continue;
         }

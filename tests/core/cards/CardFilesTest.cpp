@@ -18,20 +18,41 @@ using test::LanguageScope;
 
 CardList sampleList() {
     return {
-        {.status = 0, .category = 1, .cardType = 1, .name = "Петров; \"Пётр\"", .limit = 500, .mode = 2,
-         .number = 6011168, .format = 2},
-        {.status = 1, .category = 0, .cardType = 0, .name = "Smith", .limit = 70000, .mode = 1, .number = 0xABCDEF,
+        {.status = 0,
+         .category = 1,
+         .cardType = 1,
+         .name = "Петров; \"Пётр\"",
+         .limit = 500,
+         .mode = 2,
+         .number = 6011168,
+         .format = 2},
+        {.status = 1,
+         .category = 0,
+         .cardType = 0,
+         .name = "Smith",
+         .limit = 70000,
+         .mode = 1,
+         .number = 0xABCDEF,
          .format = 1},
-        {.status = 0, .category = 1, .cardType = 0, .name = "", .limit = 0, .mode = 0, .number = 42, .format = 0},
+        {.status = 0,
+         .category = 1,
+         .cardType = 0,
+         .name = "",
+         .limit = 0,
+         .mode = 0,
+         .number = 42,
+         .format = 0},
     };
 }
 
 TEST(DelimitedText, QuotedCellsSurviveTheRoundTrip) {
-    const std::vector<DelimitedRow> rows{{"plain", "a;b", "say \"hi\"", "two\r\nlines", ""}, {"", ""}, {"last"}};
+    const std::vector<DelimitedRow> rows{
+        {"plain", "a;b", "say \"hi\"", "two\r\nlines", ""}, {"", ""}, {"last"}};
     const std::string text = writeDelimited(rows, ';');
     EXPECT_EQ(text, "plain;\"a;b\";\"say \"\"hi\"\"\";\"two\r\nlines\";\r\n;\r\nlast\r\n");
     EXPECT_EQ(readDelimited(text, ';'), rows);
-    EXPECT_EQ(readDelimited("a;b\r\n\r\nc", ';'), (std::vector<DelimitedRow>{{"a", "b"}, {""}, {"c"}}));
+    EXPECT_EQ(readDelimited("a;b\r\n\r\nc", ';'),
+              (std::vector<DelimitedRow>{{"a", "b"}, {""}, {"c"}}));
     EXPECT_TRUE(readDelimited("", ';').empty());
 }
 
@@ -53,7 +74,8 @@ TEST(CardListFile, RoundTripInBothLanguagesOnAFuelController) {
             LanguageScope scope(read);
             const auto file = readCardListFile(bytes);
             ASSERT_TRUE(file);
-            EXPECT_EQ(file->titles[kColNumber], written == Language::Russian ? "Номер карты" : "Card number");
+            EXPECT_EQ(file->titles[kColNumber],
+                      written == Language::Russian ? "Номер карты" : "Card number");
             EXPECT_EQ(recordsFromRows(file->rows, true), sampleList())
                 << "written " << int(written) << ", read " << int(read);
         }
@@ -99,7 +121,8 @@ TEST(CardListFile, CellsThatNameNothingTakeTheDefaults) {
 
 TEST(ProList, ExportedListReadsBackInTheHexadecimalDefault) {
     const std::string bytes = writeProList(sampleList());
-    EXPECT_EQ(platform::cp1251ToUtf8(bytes), "\"Петров; \"\"Пётр\"\"\";5bb920\r\nSmith;abcdef\r\n;2a\r\n");
+    EXPECT_EQ(platform::cp1251ToUtf8(bytes),
+              "\"Петров; \"\"Пётр\"\"\";5bb920\r\nSmith;abcdef\r\n;2a\r\n");
     const auto lines = readProList(bytes, ';');
     ASSERT_TRUE(lines);
     const CardList cards = recordsFromProList(*lines, kFormatHex, true);
@@ -132,7 +155,8 @@ TEST(ProList, SeparatorIsRecognisedFromTheFirstTwoLines) {
         {"a&b&c;d", "e&f&g;h", '&'},            // the most frequent
         {"one line", "", ';'},
     };
-    for (const auto& c : cases) EXPECT_EQ(detectProSeparator(c.first, c.second), c.separator) << c.first;
+    for (const auto& c : cases)
+        EXPECT_EQ(detectProSeparator(c.first, c.second), c.separator) << c.first;
     const auto lines = readProList("Ivanov,5bb920\r\nPetrov,abc\r\n", std::nullopt);
     ASSERT_TRUE(lines);
     EXPECT_EQ((*lines)[1].number, "abc");
@@ -144,14 +168,21 @@ TEST(TextList, FuelControllerLineInTheDottedDefault) {
     const std::string bytes = platform::utf8ToCp1251("Кузнецов;1;0;1;500;2;091.47392\r\n");
     const CardList cards = readTextList(bytes, true, defaultCardFormat(1, 53));
     ASSERT_EQ(cards.size(), 1u);
-    const TInfoRow expected{.status = 1, .category = 0, .cardType = 1, .name = "Кузнецов", .limit = 500, .mode = 2,
-                            .number = 6011168, .format = kFormatDotted};
+    const TInfoRow expected{.status = 1,
+                            .category = 0,
+                            .cardType = 1,
+                            .name = "Кузнецов",
+                            .limit = 500,
+                            .mode = 2,
+                            .number = 6011168,
+                            .format = kFormatDotted};
     EXPECT_EQ(cards[0], expected);
 }
 
 TEST(TextList, LinesFieldsAndTheirLimits) {
     const int hex = defaultCardFormat(2, 52);
-    const CardList reader = readTextList("a;x;0x5bb920\nb;x;5bb920\r\n\nc;;77;more\nlast without end", false, hex);
+    const CardList reader =
+        readTextList("a;x;0x5bb920\nb;x;5bb920\r\n\nc;;77;more\nlast without end", false, hex);
     ASSERT_EQ(reader.size(), 4u);
     EXPECT_EQ(reader[0].number, 0u);  // "0x" is put before the text: "0x0x5bb920" is no number
     EXPECT_EQ(reader[1].number, 6011168u);
@@ -190,7 +221,8 @@ TEST(CardFileNames, NamesAndEndings) {
 
 TEST(CardNumber, DefaultFormatFollowsTheOutputSetting) {
     const int expected[] = {0, 2, 1, 0, 1, 0, 0};
-    for (int item = 0; item < 7; ++item) EXPECT_EQ(defaultCardFormat(item, 52), expected[item]) << item;
+    for (int item = 0; item < 7; ++item)
+        EXPECT_EQ(defaultCardFormat(item, 52), expected[item]) << item;
     EXPECT_EQ(defaultCardFormat(-1, 53), 0);
     EXPECT_EQ(defaultCardFormat(2, 71), 0);  // the magnetic-tag reader: always decimal
 }

@@ -14,7 +14,8 @@ namespace zr::cards {
 namespace {
 
 std::uint32_t wordOf(const CardImage& image) {
-    return image[8] | (image[9] << 8) | (image[10] << 16) | (static_cast<std::uint32_t>(image[11]) << 24);
+    return image[8] | (image[9] << 8) | (image[10] << 16) |
+           (static_cast<std::uint32_t>(image[11]) << 24);
 }
 
 TEST(CardImage, AttributeWordOfTheWorkedExample) {
@@ -60,7 +61,8 @@ TEST(CardImage, NameBytesFollowTheSurnameMode) {
     TInfoRow r;
     r.name = "Сидоров";
     const CardImage without = encodeCardImage(r, false);
-    EXPECT_TRUE(std::all_of(without.begin() + 12, without.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(without.begin() + 12, without.end(), [](std::uint8_t b) { return b == 0; }));
     const CardImage with = encodeCardImage(r, true);
     const std::uint8_t cp1251[] = {0xD1, 0xE8, 0xE4, 0xEE, 0xF0, 0xEE, 0xE2, 0};
     EXPECT_TRUE(std::equal(std::begin(cp1251), std::end(cp1251), with.begin() + 12));
@@ -71,7 +73,9 @@ TEST(CardImage, EveryNameByteSurvivesTheWayThroughTheProgram) {
     // byte that changed on the way would make every such list disagree with the device.
     for (int first = 1; first < 256; first += 20) {
         CardImage image{};
-        for (int i = 0; i < 20; ++i) image[static_cast<std::size_t>(12 + i)] = static_cast<std::uint8_t>(std::min(255, first + i));
+        for (int i = 0; i < 20; ++i)
+            image[static_cast<std::size_t>(12 + i)] =
+                static_cast<std::uint8_t>(std::min(255, first + i));
         TInfoRow r = decodeCardImage(image, true);
         EXPECT_EQ(encodeCardImage(r, true), image) << first;
     }
@@ -98,7 +102,11 @@ TEST(CardImage, LongNameIsCutInTheRecordAndFillsAllTwentyBytes) {
 TEST(CardList, SortIsStableAndUnsigned) {
     CardList list;
     for (auto [number, name] : std::initializer_list<std::pair<std::uint64_t, const char*>>{
-             {300, "a"}, {0x8000000000000001ull, "top"}, {5, "first five"}, {70000, "b"}, {5, "second five"}})
+             {300, "a"},
+             {0x8000000000000001ull, "top"},
+             {5, "first five"},
+             {70000, "b"},
+             {5, "second five"}})
         list.push_back({.name = name, .number = number});
     sortByNumber(list);
     std::vector<std::string> names;
@@ -117,14 +125,16 @@ TEST(CardList, ImagesAreOfTheSortedListAndLimitsOutsideTheRegisterAreNamed) {
     test::CaptureLog log;
     warnAboutLimits(list, log);
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].text, "Card 5bb920: limit 70000 is outside 0..65535, the device gets 4464");
+    EXPECT_EQ(log.lines()[0].text,
+              "Card 5bb920: limit 70000 is outside 0..65535, the device gets 4464");
     EXPECT_EQ(log.lines()[0].colour, app::kLogError);
 }
 
 TEST(CardListHeader, ChecksumBytesAndTheirPrintedForm) {
     // CRC-16/MODBUS of the card images 5 (blocked, decimal) and 6011168 (allowed, hex),
     // 12 bytes each, is 0x94DE: stored 94 DE, printed "de94".
-    CardList list{{.status = 1, .number = 6011168, .format = 1}, {.status = 0, .number = 5, .format = 0}};
+    CardList list{{.status = 1, .number = 6011168, .format = 1},
+                  {.status = 0, .number = 5, .format = 0}};
     const auto images = prepareCardImages(list, false);
     const std::uint16_t crc = cardListChecksum(images, 12);
     EXPECT_EQ(crc, 0x94DE);
@@ -146,7 +156,8 @@ TEST(CardListHeader, ChecksumBytesAndTheirPrintedForm) {
 TEST(CardListHeader, TimeIsTheLocalWallClockCountedAsUtc) {
     test::ScopedEnv zone("TZ", "XYZ-3");  // three hours east of UTC, no summer time
     tzset();
-    const auto noonUtc = std::chrono::system_clock::from_time_t(1704110400);  // 2024-01-01 12:00 UTC
+    const auto noonUtc =
+        std::chrono::system_clock::from_time_t(1704110400);  // 2024-01-01 12:00 UTC
     EXPECT_EQ(headerTimeOf(noonUtc), 1704110400u + 3 * 3600);
     EXPECT_EQ(headerTimeText(1704110400u + 3 * 3600), "01.01.2024  15:00:00 ");
     unsetenv("TZ");
@@ -160,12 +171,13 @@ TEST(SurnameMode, SupportFollowsTypeAndVersionOnceADeviceIsIdentified) {
         int version;
         bool supported;
     } cases[] = {
-        {false, 0, 0, true},   {true, 53, 126, true}, {true, 53, 125, false}, {true, 64, 118, true},
-        {true, 52, 216, false}, {true, 52, 217, true}, {true, 63, 218, true},  {true, 72, 217, false},
-        {true, 71, 300, false},
+        {false, 0, 0, true},   {true, 53, 126, true},  {true, 53, 125, false},
+        {true, 64, 118, true}, {true, 52, 216, false}, {true, 52, 217, true},
+        {true, 63, 218, true}, {true, 72, 217, false}, {true, 71, 300, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(surnamesSupported(c.identified, c.type, c.version), c.supported) << int(c.type) << " " << c.version;
+        EXPECT_EQ(surnamesSupported(c.identified, c.type, c.version), c.supported)
+            << int(c.type) << " " << c.version;
 }
 
 }  // namespace
