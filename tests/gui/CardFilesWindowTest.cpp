@@ -18,6 +18,7 @@
 #include "gui/cards/CardsController.h"
 #include "gui/cards/CardsPage.h"
 #include "gui/config/SettingsPage.h"
+#include "support/SampleCards.h"
 
 using namespace zr;
 using cards::TInfoRow;
@@ -51,18 +52,7 @@ struct Window {
 };
 
 cards::CardList fuelCards() {
-    return {
-        {.status = 0,
-         .category = 1,
-         .cardType = 1,
-         .name = "Петров; \"Пётр\"",
-         .limit = 500,
-         .mode = 2,
-         .number = 6011168,
-         .format = 2},
-        {.status = 1, .name = "Smith", .limit = 65535, .mode = 1, .number = 0xABCDEF, .format = 1},
-        {.status = 0, .number = 42, .format = 0},
-    };
+    return test::sampleFuelCards();
 }
 
 std::string readBytes(const std::filesystem::path& path) {

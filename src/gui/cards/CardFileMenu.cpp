@@ -134,16 +134,20 @@ QString CardFileMenu::chosenPath(bool save, const char* ruTitle, const char* enT
     return path;
 }
 
+std::optional<CardListFile> CardFileMenu::loadCardListFile(const std::filesystem::path& path,
+                                                           bool mustExist) {
+    const auto bytes = readFile(path, mustExist);
+    if (!bytes) return std::nullopt;
+    auto file = readCardListFile(*bytes);
+    if (!file) emptyFileBox();
+    form_.cardsPage->ui.Family->finishEditing();
+    return file;
+}
+
 void CardFileMenu::openCardListFile(const std::filesystem::path& path, bool mustExist,
                                     const QString& message) {
-    const auto bytes = readFile(path, mustExist);
-    if (!bytes) return;
-    const auto file = readCardListFile(*bytes);
-    if (!file) {
-        emptyFileBox();
-        return;
-    }
-    form_.cardsPage->ui.Family->finishEditing();
+    const auto file = loadCardListFile(path, mustExist);
+    if (!file) return;
     for (int c = 0; c < kCardColumns; ++c) {
         const std::string& title = file->titles[static_cast<std::size_t>(c)];
         if (!title.empty()) model_.setHeaderData(c, Qt::Horizontal, QString::fromStdString(title));
@@ -178,16 +182,10 @@ void CardFileMenu::append() {
                                     appendFilter_, appendName_);
     if (path.isEmpty()) return;
     appendName_ = QFileInfo(path).fileName();
-    const auto bytes = readFile(pathOf(path), true);
-    if (!bytes) return;
-    const auto file = readCardListFile(*bytes);
-    if (!file) {
-        emptyFileBox();
-        return;
-    }
+    const auto file = loadCardListFile(pathOf(path), true);
+    if (!file) return;
     // The cards already listed stay as they are, hidden bits included; the file's cards
     // follow them, as many as the list has room for.
-    form_.cardsPage->ui.Family->finishEditing();
     model_.append(recordsFromRows(file->rows, fuel(), kMaxCards - model_.size()));
 }
 

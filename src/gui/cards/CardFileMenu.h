@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/cards/CardListFile.h"
 #include "gui/widgets/WarningBox.h"
 
 namespace zr::gui {
@@ -51,6 +52,9 @@ class CardFileMenu : public QObject {
     std::optional<std::string> readFile(const std::filesystem::path& path, bool mustExist);
     bool writeFile(const std::filesystem::path& path, const std::string& bytes);
     void emptyFileBox();
+    // The file read and split into cells, or nullopt after the error box that says why.
+    std::optional<cards::CardListFile> loadCardListFile(const std::filesystem::path& path,
+                                                        bool mustExist);
     void openCardListFile(const std::filesystem::path& path, bool mustExist,
                           const QString& message);
     void saveTo(const std::filesystem::path& path);

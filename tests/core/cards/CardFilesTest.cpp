@@ -9,6 +9,7 @@
 #include "core/cards/TextList.h"
 #include "core/platform/Cp1251.h"
 #include "support/LanguageScope.h"
+#include "support/SampleCards.h"
 
 namespace zr::cards {
 namespace {
@@ -17,32 +18,7 @@ using app::Language;
 using test::LanguageScope;
 
 CardList sampleList() {
-    return {
-        {.status = 0,
-         .category = 1,
-         .cardType = 1,
-         .name = "Петров; \"Пётр\"",
-         .limit = 500,
-         .mode = 2,
-         .number = 6011168,
-         .format = 2},
-        {.status = 1,
-         .category = 0,
-         .cardType = 0,
-         .name = "Smith",
-         .limit = 70000,
-         .mode = 1,
-         .number = 0xABCDEF,
-         .format = 1},
-        {.status = 0,
-         .category = 1,
-         .cardType = 0,
-         .name = "",
-         .limit = 0,
-         .mode = 0,
-         .number = 42,
-         .format = 0},
-    };
+    return test::sampleFuelCards();
 }
 
 TEST(DelimitedText, QuotedCellsSurviveTheRoundTrip) {
