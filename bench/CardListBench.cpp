@@ -92,8 +92,8 @@ double writeFloorSeconds(std::size_t cards, const platform::LineSettings& line) 
     chars += 9 + cards::kCardListHeaderBytes + link::kWriteAnswerLength;  // the header
     const double wire = static_cast<double>(chars * line.bitsPerCharacter()) / line.baud;
     const std::size_t blocks = (cards + layout.recordsPerBlock - 1) / layout.recordsPerBlock;
-    // 20 before and after register 002C, 20 before its read, 20 before the blocks,
-    // 5 per block, 20 before the header.
+    // 20 before and after register 002C is written, 20 before it is read back, 20 before
+    // the blocks, 5 per block, 20 before the header.
     const double pauses = (20 + 20 + 20 + 20 + 5.0 * static_cast<double>(blocks) + 20) / 1000.0;
     return wire + pauses;
 }

@@ -75,6 +75,7 @@ ReadCardsResult readCardList(link::ModbusLink& link, platform::Clock& clock, app
         // An empty list agrees with any checksum: there is nothing to compare.
         result.checksumMatched = true;
         log.info(counted(tr2("Cчитано карт - %d", "Cards read - %d"), 0));
+        clock.sleepFor(50ms);
         return result;
     }
 
@@ -127,6 +128,7 @@ WriteCardsResult writeCardList(link::ModbusLink& link, platform::Clock& clock, a
     if (in.surnamesSupported) {
         clock.sleepFor(20ms);
         link.writeOne(kRegSurnameMode, surnames ? 1 : 0, kSurnameWriteTimeout);
+        clock.sleepFor(20ms);
         surnames = syncSurnameMode(link, clock, surnames);
     }
     result.surnameMode = surnames;
