@@ -9,9 +9,9 @@ namespace zr::cards {
 
 namespace {
 
-CardCells cellsOf(const DelimitedRow& row) {
+CardCells cellsOf(DelimitedRow&& row) {
     CardCells cells;
-    for (std::size_t c = 0; c < cells.size() && c < row.size(); ++c) cells[c] = row[c];
+    for (std::size_t c = 0; c < cells.size() && c < row.size(); ++c) cells[c] = std::move(row[c]);
     return cells;
 }
 
@@ -22,12 +22,12 @@ DelimitedRow rowOf(const CardCells& cells) {
 }  // namespace
 
 std::optional<CardListFile> readCardListFile(std::string_view bytes) {
-    const auto rows = readDelimited(decodeTextFile(bytes), kCardListSeparator);
+    auto rows = readDelimited(decodeTextFile(bytes), kCardListSeparator);
     if (rows.empty()) return std::nullopt;
     CardListFile file;
-    file.titles = cellsOf(rows.front());
+    file.titles = cellsOf(std::move(rows.front()));
     file.rows.reserve(rows.size() - 1);
-    for (std::size_t i = 1; i < rows.size(); ++i) file.rows.push_back(cellsOf(rows[i]));
+    for (std::size_t i = 1; i < rows.size(); ++i) file.rows.push_back(cellsOf(std::move(rows[i])));
     return file;
 }
 

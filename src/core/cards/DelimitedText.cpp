@@ -1,5 +1,7 @@
 #include "core/cards/DelimitedText.h"
 
+#include <algorithm>
+
 #include "core/platform/Cp1251.h"
 
 namespace zr::cards {
@@ -51,11 +53,14 @@ std::vector<DelimitedRow> readDelimited(std::string_view text, char separator) {
         row.clear();
         lineStarted = false;
     };
+    const char plainEnds[] = {separator, '"', '\n', '\0'};
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char ch = text[i];
         if (quoted) {
             if (ch != '"') {
-                cell += ch;
+                const std::size_t end = std::min(text.find('"', i), text.size());
+                cell.append(text.substr(i, end - i));
+                i = end - 1;
             } else if (i + 1 < text.size() && text[i + 1] == '"') {
                 cell += '"';
                 ++i;
@@ -74,7 +79,11 @@ std::vector<DelimitedRow> readDelimited(std::string_view text, char separator) {
         } else if (ch == '"' && cell.empty()) {
             quoted = true;
         } else {
-            cell += ch;
+            // A run of plain characters at once.
+            const std::size_t end =
+                std::min(text.find_first_of(std::string_view(plainEnds, 3), i + 1), text.size());
+            cell.append(text.substr(i, end - i));
+            i = end - 1;
         }
     }
     if (lineStarted || quoted) endLine();
