@@ -1,5 +1,6 @@
 #include "cli/CommandTable.h"
 
+#include "cli/commands/CardCommands.h"
 #include "cli/commands/ConfigCommands.h"
 #include "cli/commands/FirmwareCommands.h"
 #include "cli/commands/LinkCommands.h"
@@ -31,6 +32,12 @@ const std::vector<CliCommand>& commandTable() {
          "fetch [--store DIR] [--server HOST[:PORT]] | "
          "check [--store DIR] [--server HOST[:PORT]] [--yes|--no]",
          runFirmware, false},
+        {"card-number", "[--format 0|1|2] [--fixed] TEXT", runCardNumber, false},
+        {"cards",
+         "read [--old] --out FILE | write FILE [--names|--no-names] [--card-format N] "
+         "[--password-stdin] [--password-folder DIR] | convert IN OUT [--family reader|fuel|tag] "
+         "[--card-format N]",
+         runCards},
     };
     return table;
 }

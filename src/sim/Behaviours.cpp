@@ -1,6 +1,7 @@
 #include "sim/Behaviours.h"
 
 #include "core/link/DeviceType.h"
+#include "sim/CardMemory.h"
 #include "sim/ConfigBehaviour.h"
 #include "sim/DeviceStatus.h"
 #include "sim/LoaderBehaviour.h"
@@ -15,6 +16,7 @@ void installBehaviours(VirtualDevice& device, platform::Clock& clock) {
     // Protection first: its guards must refuse a write before another behaviour acts on it.
     if (fuel) installProtectionBehaviour(device, setup);
     installConfigBehaviour(device, setup);
+    installCardMemory(device);
     if (fuel) installDeviceClock(device, clock);
     installLoaderBehaviour(device);
 }

@@ -7,9 +7,9 @@ namespace zr::sim {
 class VirtualDevice;
 
 // Gives a device the behaviours of its type beyond plain register memory: the
-// configuration block and the firmware loader on every served type; protection and the
-// running clock on fuel controllers (their identifier string is plain storage that
-// protection guards). Called once after the device is made.
+// configuration block, the card lists and the firmware loader on every served type;
+// protection and the running clock on fuel controllers (their identifier string is plain
+// storage that protection guards). Called once after the device is made.
 void installBehaviours(VirtualDevice& device, platform::Clock& clock);
 
 }  // namespace zr::sim

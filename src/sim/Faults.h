@@ -32,6 +32,7 @@ struct Faults {
     std::atomic<bool> loaderBadSignature{false};     // the search answer carries a wrong signature
     std::atomic<int> loaderFaultCommand{-1};         // the one-shot loader faults wait for the answer
                                                      // to this command (-1: the next answer)
+    std::atomic<int> loseCardBlockAnswer{-1};        // lose the answer to the n-th card record block from now (0: the next)
 };
 
 }  // namespace zr::sim

@@ -13,6 +13,7 @@ const char* const kSimUsage =
     "usage: zrsim [--type N] [--version TEXT] [--serial N] [--caps N] [--addr HH]\n"
     "             [--baud N] [--format 8N1|8N2|8O1|8E1] [--link PATH] [--wire-time]\n"
     "             [--silent] [--in-loader] [--protection 1|2 --password XXXXXXXX]\n"
+    "             [--lose-card-block N]\n"
     "       zrsim --response-key REQUESTKEY\n"
     "       zrsim update-server --store DIR [--port N]\n"
     "Runs one simulated device behind a pseudo-terminal, prints the path to open, and\n"
@@ -36,6 +37,8 @@ const char* const kSimUsage =
     "next answer only; SIGPWR switches the device off and on, so that a speed or frame\n"
     "format written to its configuration takes effect (a new address takes effect at once).\n"
     "A fuel controller may start protected with --protection and --password.\n"
+    "--lose-card-block N loses the answer to the N-th card record block read or\n"
+    "written (0 the first), once: the device takes the block but does not answer.\n"
     "--response-key prints the response key that removes the protection of a device\n"
     "showing REQUESTKEY, as the maker's support would; the support secret comes from\n"
     "the environment variable ZRSIM_SUPPORT_SECRET, or the built-in default.\n"
@@ -97,7 +100,8 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         }
         static constexpr std::string_view kTakeValues[] = {
             "--type",   "--version",    "--serial",   "--caps",         "--addr", "--baud",
-            "--format", "--protection", "--password", "--response-key", "--link"};
+            "--format", "--protection", "--password", "--response-key", "--link",
+            "--lose-card-block"};
         if (std::find(std::begin(kTakeValues), std::end(kTakeValues), a) == std::end(kTakeValues)) {
             error = "unknown option " + a;
             return std::nullopt;
@@ -151,6 +155,10 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
             o.device.password = v;
         } else if (a == "--response-key") {
             o.requestKey = v;
+        } else if (a == "--lose-card-block") {
+            const auto n = platform::parseDecimalDigits(v, 100000);
+            if (!n) return refuse("a block number is a decimal number 0..100000");
+            o.loseCardBlock = static_cast<int>(*n);
         } else {
             o.endpoint.linkPath = v;  // --link
         }

@@ -14,6 +14,7 @@ struct SimOptions {
     PtyEndpoint::Options endpoint;
     bool silent = false;
     std::string requestKey;  // --response-key: print its response key and end
+    int loseCardBlock = -1;  // --lose-card-block: the card record block whose answer is lost
 };
 
 // The version text a device of this type reports when none is given.

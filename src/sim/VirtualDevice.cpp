@@ -81,6 +81,16 @@ void VirtualDevice::setLineSettings(const platform::LineSettings& line) {
     setup_.line = line;
 }
 
+std::shared_ptr<CardMemory> VirtualDevice::cardMemory() const {
+    std::lock_guard lock(mutex_);
+    return cardMemory_;
+}
+
+void VirtualDevice::setCardMemory(std::shared_ptr<CardMemory> memory) {
+    std::lock_guard lock(mutex_);
+    cardMemory_ = std::move(memory);
+}
+
 std::vector<std::uint8_t> VirtualDevice::requestAddresses() const {
     std::lock_guard lock(mutex_);
     return requestAddresses_;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -16,6 +17,8 @@
 #include "sim/RegisterMemory.h"
 
 namespace zr::sim {
+
+class CardMemory;
 
 struct DeviceSetup {
     std::uint8_t typeCode = 52;
@@ -81,6 +84,9 @@ public:
     void setInLoader(bool inLoader) { inLoader_ = inLoader; }
 
     Faults& faults() { return faults_; }
+    // The card lists, once the device's behaviours are installed (sim/CardMemory.h).
+    std::shared_ptr<CardMemory> cardMemory() const;
+    void setCardMemory(std::shared_ptr<CardMemory> memory);
     // Answers sent so far.
     int answerCount() const;
     // The addresses of the Modbus requests that reached the device, in order (whoever
@@ -107,6 +113,7 @@ private:
     std::vector<PowerCycleHook> powerCycleHooks_;
     Faults faults_;
     std::atomic<bool> inLoader_{false};
+    std::shared_ptr<CardMemory> cardMemory_;
     int answers_ = 0;
     std::vector<std::uint8_t> requestAddresses_;
 };

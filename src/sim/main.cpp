@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
         zr::sim::VirtualDevice device(options->device);
         zr::sim::installBehaviours(device, zr::platform::Clock::system());
         device.faults().silent = options->silent;
+        device.faults().loseCardBlockAnswer = options->loseCardBlock;
         zr::sim::PtyEndpoint endpoint(device, options->endpoint);
         std::cout << endpoint.path() << std::endl;
         while (!gStop) {

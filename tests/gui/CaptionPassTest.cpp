@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include "gui/cards/CardTableView.h"
 #include <QTest>
 
 #include "GuiFixture.h"
@@ -100,7 +100,7 @@ class CaptionPassTest : public QObject {
                      QString::fromUtf8(
                          english ? "Hold for listed cards with delayed release"
                                  : "Удерживать для карт из списка с задержкой отключения"));
-            QCOMPARE(form->cardsPage->ui.Family->horizontalHeaderItem(3)->text(),
+            QCOMPARE(form->cardsPage->ui.Family->model()->headerData(3, Qt::Horizontal).toString(),
                      QString::fromUtf8(english ? "Card number" : "Номер карты"));
             QCOMPARE(form->firmwarePage->ui.Button7->text(),
                      QString::fromUtf8(english ? "I/O test" : "Тест входов-выходов"));

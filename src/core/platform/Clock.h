@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 
 namespace zr::platform {
@@ -24,5 +25,11 @@ public:
 
 // A wall-clock time broken down in the local time zone.
 std::tm localTime(WallTime time);
+
+// The local wall-clock time as seconds since 1970-01-01 00:00:00, counted as if it were
+// UTC: the devices keep local time this way.
+std::int64_t localWallSeconds(WallTime time);
+// Seconds since 1970 broken down without any time-zone shift (the reverse of the above).
+std::tm civilTime(std::int64_t seconds);
 
 }  // namespace zr::platform

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "core/app/Language.h"
+#include "core/cards/SurnameMode.h"
 #include "core/config/ConfigLists.h"
 #include "core/services/Protection.h"
 #include "core/link/PortMessages.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr std::uint16_t kRegNewCard = 0x0000;
 constexpr std::uint16_t kRegPulseCounter = 0x001E;
 constexpr std::uint16_t kRegDeviceClock = 0x0020;
-constexpr std::uint16_t kRegSurnameMode = 0x002C;
 
 std::int32_t le32(const link::Bytes& b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
@@ -33,13 +33,7 @@ std::int32_t le32(const link::Bytes& b) {
 
 // The device keeps local time as seconds; shown without any further time-zone shift.
 std::string clockText(std::int64_t seconds) {
-    const auto t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-#ifdef _WIN32
-    gmtime_s(&tm, &t);
-#else
-    gmtime_r(&t, &tm);
-#endif
+    const std::tm tm = platform::civilTime(seconds);
     char text[32];
     std::strftime(text, sizeof text, "%d.%m.%Y  %H:%M:%S", &tm);
     return text;
@@ -180,9 +174,7 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
 
     // Card records with or without surnames.
     clock_.sleepFor(50ms);
-    clock_.sleepFor(20ms);
-    std::uint16_t surnames = 0;
-    if (link_.readOne(kRegSurnameMode, 100ms, surnames).ok()) device.surnameMode = surnames == 1;
+    device.surnameMode = cards::readSurnameMode(link_, clock_);
 
     clock_.sleepFor(50ms);
     device.config = config::readConfiguration(

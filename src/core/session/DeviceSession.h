@@ -98,6 +98,8 @@ public:
     platform::SerialPort& port() { return port_; }
     platform::Clock& clock() { return clock_; }
     link::LinkState& state() { return state_; }
+    // Where the session's reports go: long operations log and show progress there.
+    SessionEvents& events() { return events_; }
     std::chrono::milliseconds readTimeout() const;
 
 private:

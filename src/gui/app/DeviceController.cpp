@@ -141,6 +141,11 @@ void DeviceController::deleteNewCards(const std::vector<std::size_t>& rows) {
     post([rows](session::DeviceSession& s) { s.deleteNewCards(rows); });
 }
 
+void DeviceController::setRequestHandler(link::WorkerRequest request,
+                                         std::function<void(session::DeviceSession&)> handler) {
+    thread_.setHandler(request, [this, handler = std::move(handler)] { handler(*session_); });
+}
+
 void DeviceController::startSearch(int mode) {
     searchMode_ = mode;
     searchTicket_ = session_->takeSearchTicket();

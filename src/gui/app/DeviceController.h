@@ -82,6 +82,9 @@ public:
     void raise(link::WorkerRequest request) { thread_.raise(request); }
     // The selected firmware image: flashing takes it from here on the device thread.
     firmware::ImageSlot& flashImage() { return flashImage_; }
+    // The long operation a request flag starts: `handler` runs on the device thread with
+    // the session when the flag is taken.
+    void setRequestHandler(link::WorkerRequest request, std::function<void(session::DeviceSession&)> handler);
 
 signals:
     void logLine(const QString& text, int colour);

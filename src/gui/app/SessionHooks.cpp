@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QTableWidget>
 #include <QTimer>
 
 #include "core/app/Language.h"
@@ -140,9 +139,7 @@ void SessionHooks::connectReports(TForm1& form) {
         f->settingsController->deviceLeaving();
         ControlApplier(f).apply(session::lossLayout());
         offerOutputModes(*f, true, true);
-        f->cardsPage->ui.Family->clearContents();
-        f->cardsPage->ui.Family->setRowCount(1);
-        f->cardsPage->ui.lbReadingCard->clear();
+        f->cardsPage->clearCardList();
         f->cardsPage->ui.lbTimeCreateListCards->clear();
         f->settingsController->deviceLost();
     });

@@ -11,7 +11,6 @@
 #include <QShowEvent>
 #include <QStandardItemModel>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTimer>
 
 #include "core/app/CaptionTable.h"
@@ -25,6 +24,7 @@
 #include "gui/app/LanguageMenu.h"
 #include "gui/app/LogPanel.h"
 #include "gui/app/MenuMnemonics.h"
+#include "gui/cards/CardsController.h"
 #include "gui/cards/CardsPage.h"
 #include "gui/config/SettingsController.h"
 #include "gui/config/SettingsPage.h"
@@ -115,6 +115,7 @@ void TForm1::FormCreate() {
     protectionController = new ProtectionController(*this);
     settingsController = new SettingsController(*this, *protectionController);
     firmwareController = new FirmwareController(*this);
+    cardsController = new CardsController(*this, *protectionController);
 
     languageMenu = new LanguageMenu(menuBar(), settingsFile(), this);
     connect(languageMenu, &LanguageMenu::restartStarted, this, &QWidget::close);
@@ -154,9 +155,7 @@ void TForm1::FormShow() {
     cardsPage->ui.cbOld->setChecked(false);
     settingsPage->ui.gbIdWrite->hide();
     // The card table starts with its title row and one blank row; no new cards yet.
-    cardsPage->ui.Family->clearContents();
-    cardsPage->ui.Family->setRowCount(1);
-    cardsPage->ui.lbReadingCard->clear();
+    cardsPage->clearCardList();
     if (!workerStarted_) {
         workerStarted_ = true;
         hooks_->startWorker(*this);

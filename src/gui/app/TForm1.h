@@ -25,6 +25,7 @@ class QTimer;
 
 namespace zr::gui {
 
+class CardsController;
 class CardsPage;
 class DeviceChangeWatch;
 class FirmwareController;
@@ -86,6 +87,7 @@ class TForm1 : public QMainWindow {
     SettingsController* settingsController;
     ProtectionController* protectionController;
     FirmwareController* firmwareController;
+    CardsController* cardsController;
     QTimer* Timer1;  // link restart, 500 ms after the last reason for one
     QTimer* Timer2;  // identification attempt or new-card poll, every 200 ms
     QTimer* Timer3;  // search for a device stuck in its loader, every 50 ms
