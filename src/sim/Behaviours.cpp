@@ -4,6 +4,7 @@
 #include "sim/ConfigBehaviour.h"
 #include "sim/DeviceStatus.h"
 #include "sim/ProtectionBehaviour.h"
+#include "sim/TagBehaviour.h"
 #include "sim/VirtualDevice.h"
 
 namespace zr::sim {
@@ -15,6 +16,7 @@ void installBehaviours(VirtualDevice& device, platform::Clock& clock) {
     if (fuel) installProtectionBehaviour(device, setup);
     installConfigBehaviour(device, setup);
     if (fuel) installDeviceClock(device, clock);
+    if (link::familyOf(setup.typeCode) == link::Family::TagReader) installTagBehaviour(device);
 }
 
 }  // namespace zr::sim

@@ -39,6 +39,11 @@ public:
     void progressStep(int pos) override { lock([&] { progressLast = pos; }); }
     void searchLine(int speed, int format) override { lock([&] { searchLines.push_back({speed, format}); }); }
     void searchFinished(bool found) override { lock([&] { searchResults.push_back(found); }); }
+    void tagShown(const std::string& display, bool written) override {
+        lock([&] { tagViews.push_back({display, written}); });
+    }
+    void tagSerialPart(std::uint16_t next) override { lock([&] { tagSerialParts.push_back(next); }); }
+    void tagWritten(std::uint32_t serial) override { lock([&] { tagsWritten.push_back(serial); }); }
 
     int count(const std::string& text) const {
         std::lock_guard g(mutex);
@@ -63,6 +68,9 @@ public:
     int progressLast = -1;
     std::vector<std::pair<int, int>> searchLines;
     std::vector<bool> searchResults;
+    std::vector<std::pair<std::string, bool>> tagViews;  // display, indicator green
+    std::vector<std::uint16_t> tagSerialParts;
+    std::vector<std::uint32_t> tagsWritten;
 
 private:
     template <typename F>

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zr::sim {
+
+class VirtualDevice;
+
+// The magnetic-tag reader's tags. A tag laid on the reader is reported through the
+// new-card registers until it is taken away; writing register 34 while a tag lies there
+// gives the tag the identifier 79 and the written serial part, which the next poll
+// reports. A write with no tag on the reader changes no tag.
+
+// A tag as it comes from the factory, before an identifier was written into it.
+inline constexpr std::uint64_t kBlankTag = 78ull << 16;
+
+void installTagBehaviour(VirtualDevice& device);
+void presentTag(VirtualDevice& device, std::uint64_t identifier = kBlankTag);
+void removeTag(VirtualDevice& device);
+// The identifier of the tag on the reader; 0 when there is none.
+std::uint64_t tagOnReader(VirtualDevice& device);
+
+}  // namespace zr::sim
