@@ -33,7 +33,8 @@ int boundSocket(int& port, bool listening) {
 }  // namespace
 
 TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) {
-    server_->set_logger([this](const httplib::Request& req, const httplib::Response&) {
+    // Kept before it is answered: a client that has its answer finds its request here.
+    server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         Seen s;
         s.target = req.target;
         s.userAgent = req.get_header_value("User-Agent");
@@ -43,10 +44,13 @@ TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) 
             seen_.push_back(std::move(s));
         }
         arrived_.notify_all();
+        return httplib::Server::HandlerResponse::Unhandled;
     });
     port_ = server_->bind_to_any_port(kLoopback);
     if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop before the loop runs would be lost, and the loop would never end.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TestHttpServer::~TestHttpServer() {
