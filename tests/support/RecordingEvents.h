@@ -10,67 +10,35 @@ namespace zr::test {
 
 // Keeps what a device session reported, for tests to look at.
 class RecordingEvents final : public session::SessionEvents {
-  public:
+public:
     struct Line {
         std::string text;
         int colour;
     };
 
-    void write(const std::string& text, int colour) override {
-        lock([&] { lines.push_back({text, colour}); });
-    }
+    void write(const std::string& text, int colour) override { lock([&] { lines.push_back({text, colour}); }); }
     void portsListed(const std::vector<std::string>& names, int selected) override {
         lock([&] {
             ports = names;
             selectedPort = selected;
         });
     }
-    void serialShown(const std::string& text) override {
-        lock([&] { serial = text; });
-    }
-    void versionShown(const std::string& text) override {
-        lock([&] { version = text; });
-    }
-    void deviceConnected(const session::ConnectedDevice& d) override {
-        lock([&] { connected.push_back(d); });
-    }
-    void deviceLost() override {
-        lock([&] { ++lost; });
-    }
-    void offlineFamily(std::uint8_t type) override {
-        lock([&] { offline.push_back(type); });
-    }
-    void newCardsChanged(const std::vector<cards::TInputRow>& rows,
-                         std::optional<std::size_t> sel) override {
+    void serialShown(const std::string& text) override { lock([&] { serial = text; }); }
+    void versionShown(const std::string& text) override { lock([&] { version = text; }); }
+    void deviceConnected(const session::ConnectedDevice& d) override { lock([&] { connected.push_back(d); }); }
+    void deviceLost() override { lock([&] { ++lost; }); }
+    void offlineFamily(std::uint8_t type) override { lock([&] { offline.push_back(type); }); }
+    void newCardsChanged(const std::vector<cards::TInputRow>& rows, std::optional<std::size_t> sel) override {
         lock([&] {
             newCards = rows;
             selectedNewCard = sel;
         });
     }
-    void fuelStatus(const session::FuelStatus& s) override {
-        lock([&] { fuel.push_back(s); });
-    }
-    void progressStart(int max) override {
-        lock([&] { progressMax = max; });
-    }
-    void progressStep(int pos) override {
-        lock([&] { progressLast = pos; });
-    }
-    void searchLine(int speed, int format) override {
-        lock([&] { searchLines.push_back({speed, format}); });
-    }
-    void searchFinished(bool found) override {
-        lock([&] { searchResults.push_back(found); });
-    }
-    void tagShown(const std::string& display, bool written) override {
-        lock([&] { tagViews.push_back({display, written}); });
-    }
-    void tagSerialPart(std::uint16_t next) override {
-        lock([&] { tagSerialParts.push_back(next); });
-    }
-    void tagWritten(std::uint32_t serial) override {
-        lock([&] { tagsWritten.push_back(serial); });
-    }
+    void fuelStatus(const session::FuelStatus& s) override { lock([&] { fuel.push_back(s); }); }
+    void progressStart(int max) override { lock([&] { progressMax = max; }); }
+    void progressStep(int pos) override { lock([&] { progressLast = pos; }); }
+    void searchLine(int speed, int format) override { lock([&] { searchLines.push_back({speed, format}); }); }
+    void searchFinished(bool found) override { lock([&] { searchResults.push_back(found); }); }
 
     int count(const std::string& text) const {
         std::lock_guard g(mutex);
@@ -95,11 +63,8 @@ class RecordingEvents final : public session::SessionEvents {
     int progressLast = -1;
     std::vector<std::pair<int, int>> searchLines;
     std::vector<bool> searchResults;
-    std::vector<std::pair<std::string, bool>> tagViews;  // display, indicator green
-    std::vector<std::uint16_t> tagSerialParts;
-    std::vector<std::uint32_t> tagsWritten;
 
-  private:
+private:
     template <typename F>
     void lock(F&& f) {
         std::lock_guard g(mutex);
