@@ -1,9 +1,11 @@
 #include "cli/CommandTable.h"
 
 #include "cli/commands/ConfigCommands.h"
+#include "cli/commands/HelpCommands.h"
 #include "cli/commands/LinkCommands.h"
 #include "cli/commands/ServiceCommands.h"
 #include "cli/commands/SessionCommands.h"
+#include "cli/commands/TagCommands.h"
 
 namespace zr::cli {
 
@@ -24,6 +26,8 @@ const std::vector<CliCommand>& commandTable() {
         {"id", "read | write TEXT [--password-stdin] [--password-folder DIR]", runId},
         {"watch", "[--seconds N]", runWatch},
         {"search", "--mode 0|1|2", runSearch},
+        {"help", "update [--host HOST]", runHelp},
+        {"tag", "write N [--increment] [--auto] [--count K] [--seconds S] [--report-host HOST]", runTag},
     };
     return table;
 }

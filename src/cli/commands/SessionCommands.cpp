@@ -18,7 +18,8 @@ namespace {
 volatile std::sig_atomic_t gInterrupted = 0;
 void onInterrupt(int) { gInterrupted = 1; }
 
-// Opens the session's port at the chosen line settings and address.
+}  // namespace
+
 bool openSession(CliContext& c, session::DeviceSession& s) {
     const std::string path = c.portPath();
     if (path.empty()) return false;
@@ -32,7 +33,18 @@ bool openSession(CliContext& c, session::DeviceSession& s) {
     return true;
 }
 
-}  // namespace
+void pollEvery200ms(session::DeviceSession& s, platform::Clock& clock, const std::function<bool()>& keepGoing) {
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    auto next = clock.now();
+    while (!gInterrupted && keepGoing()) {
+        s.pollTick();
+        next += std::chrono::milliseconds(200);
+        const auto now = clock.now();
+        if (next > now) clock.sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(next - now));
+        else next = now;
+    }
+}
 
 int runWatch(CliContext& c, const std::vector<std::string>& args) {
     long seconds = -1;
@@ -53,17 +65,8 @@ int runWatch(CliContext& c, const std::vector<std::string>& args) {
         c.log.error(app::tr2("Устройство не опознано", "No device identified"));
         return kExitFailure;
     }
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
     const auto start = clock.now();
-    auto next = start;
-    while (!gInterrupted && (seconds < 0 || clock.now() - start < std::chrono::seconds(seconds))) {
-        s.pollTick();
-        next += std::chrono::milliseconds(200);
-        const auto now = clock.now();
-        if (next > now) clock.sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(next - now));
-        else next = now;
-    }
+    pollEvery200ms(s, clock, [&] { return seconds < 0 || clock.now() - start < std::chrono::seconds(seconds); });
     return kExitOk;
 }
 
