@@ -20,9 +20,11 @@
 #include "core/platform/UserName.h"
 #include "gui/app/CaptionPass.h"
 #include "gui/app/DeviceChangeWatch.h"
+#include "gui/app/HelpMenu.h"
 #include "gui/app/LanguageMenu.h"
 #include "gui/app/LogPanel.h"
 #include "gui/cards/CardsPage.h"
+#include "gui/cards/TagWriteController.h"
 #include "gui/config/SettingsController.h"
 #include "gui/config/SettingsPage.h"
 #include "gui/firmware/FirmwarePage.h"
@@ -107,6 +109,8 @@ void TForm1::FormCreate() {
 
     protectionController = new ProtectionController(*this);
     settingsController = new SettingsController(*this, *protectionController);
+    tagWriter = new TagWriteController(*this);
+    helpMenu = new HelpMenu(*this);
 
     languageMenu = new LanguageMenu(menuBar(), settingsFile(), this);
     connect(languageMenu, &LanguageMenu::restartStarted, this, &QWidget::close);

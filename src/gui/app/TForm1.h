@@ -26,6 +26,7 @@ namespace zr::gui {
 class CardsPage;
 class DeviceChangeWatch;
 class FirmwarePage;
+class HelpMenu;
 class LanguageMenu;
 class LogPanel;
 class Panel;
@@ -33,6 +34,7 @@ class ProtectionController;
 class ProtectionPage;
 class SettingsController;
 class SettingsPage;
+class TagWriteController;
 class TForm2;
 
 // The strip above the pages: the family buttons and the device's serial, version, type.
@@ -82,6 +84,9 @@ class TForm1 : public QMainWindow {
     // The settings and Protection pages at work.
     SettingsController* settingsController;
     ProtectionController* protectionController;
+    // The tag display and production writing; the help menu.
+    TagWriteController* tagWriter;
+    HelpMenu* helpMenu;
     QTimer* Timer1;  // link restart, 500 ms after the last reason for one
     QTimer* Timer2;  // identification attempt or new-card poll, every 200 ms
     QTimer* Timer3;  // search for a device stuck in its loader, every 50 ms
