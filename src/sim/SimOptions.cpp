@@ -10,6 +10,7 @@ const char* const kSimUsage =
     "usage: zrsim [--type 52|53|63|64|71|72] [--version TEXT] [--serial N] [--caps N]\n"
     "             [--addr HH] [--baud N] [--format 8N1|8N2|8O1|8E1] [--link PATH]\n"
     "             [--wire-time] [--silent] [--protection 1|2 --password XXXXXXXX]\n"
+    "             [--tag-cycle MS]\n"
     "       zrsim --response-key REQUESTKEY\n"
     "Runs one simulated device behind a pseudo-terminal, prints the path to open, and\n"
     "serves until killed. SIGUSR1 pulls or plugs the cable (silence on and off);\n"
@@ -17,6 +18,8 @@ const char* const kSimUsage =
     "and on, so that a speed or frame format written to its configuration takes effect\n"
     "(a new address takes effect at once).\n"
     "A fuel controller may start protected with --protection and --password.\n"
+    "A magnetic-tag reader (--type 71) with --tag-cycle MS has a blank tag laid on it\n"
+    "for MS milliseconds, then taken away for as long, over and over.\n"
     "--response-key prints the response key that removes the protection of a device\n"
     "showing REQUESTKEY, as the maker's support would; the support secret comes from\n"
     "the environment variable ZRSIM_SUPPORT_SECRET, or the built-in default.\n"
@@ -103,6 +106,10 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
         } else if (a == "--response-key") {
             if (!value(v)) return std::nullopt;
             o.requestKey = v;
+        } else if (a == "--tag-cycle") {
+            if (!value(v) || !parseNumber(v, 10, 3600000, n) || n < 50)
+                return error = "--tag-cycle takes 50 to 3600000 milliseconds", std::nullopt;
+            o.tagCycleMs = static_cast<int>(n);
         } else if (a == "--link") {
             if (!value(v)) return std::nullopt;
             o.endpoint.linkPath = v;
@@ -113,6 +120,10 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
     }
     if ((o.device.protectionLevel != 0) != !o.device.password.empty()) {
         error = "--protection and --password go together";
+        return std::nullopt;
+    }
+    if (o.tagCycleMs != 0 && o.device.typeCode != link::kTypeTagReader) {
+        error = "--tag-cycle needs --type 71";
         return std::nullopt;
     }
     if (!versionGiven) o.device.version = defaultVersion(o.device.typeCode);

@@ -14,6 +14,7 @@ struct SimOptions {
     PtyEndpoint::Options endpoint;
     bool silent = false;
     std::string requestKey;  // --response-key: print its response key and end
+    int tagCycleMs = 0;      // --tag-cycle: a blank tag comes and goes every so often
 };
 
 // The version text a device of this type reports when none is given.

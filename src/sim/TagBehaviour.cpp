@@ -41,4 +41,27 @@ std::uint64_t tagOnReader(VirtualDevice& device) {
     return device.withMemory([](RegisterMemory& m) { return tagIn(m); });
 }
 
+TagCycle::TagCycle(VirtualDevice& device, std::chrono::milliseconds period)
+    : device_(device), period_(period) {
+    thread_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        for (bool laid = true;; laid = !laid) {
+            if (laid)
+                presentTag(device_);
+            else
+                removeTag(device_);
+            if (stopped_.wait_for(lock, period_, [this] { return stop_; })) return;
+        }
+    });
+}
+
+TagCycle::~TagCycle() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    stopped_.notify_all();
+    thread_.join();
+}
+
 }  // namespace zr::sim

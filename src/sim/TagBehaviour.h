@@ -1,6 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 namespace zr::sim {
 
@@ -19,5 +23,23 @@ void presentTag(VirtualDevice& device, std::uint64_t identifier = kBlankTag);
 void removeTag(VirtualDevice& device);
 // The identifier of the tag on the reader; 0 when there is none.
 std::uint64_t tagOnReader(VirtualDevice& device);
+
+// A production bench for zrsim (--tag-cycle): a blank tag is laid on the reader for
+// `period`, then taken away for `period`, over and over while the object lives.
+class TagCycle {
+  public:
+    TagCycle(VirtualDevice& device, std::chrono::milliseconds period);
+    ~TagCycle();
+    TagCycle(const TagCycle&) = delete;
+    TagCycle& operator=(const TagCycle&) = delete;
+
+  private:
+    VirtualDevice& device_;
+    const std::chrono::milliseconds period_;
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 }  // namespace zr::sim

@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "sim/PtyEndpoint.h"
 #include "sim/ResponseKey.h"
 #include "sim/SimOptions.h"
+#include "sim/TagBehaviour.h"
 #include "sim/VirtualDevice.h"
 
 namespace {
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
         zr::sim::installBehaviours(device, zr::platform::Clock::system());
         device.faults().silent = options->silent;
         zr::sim::PtyEndpoint endpoint(device, options->endpoint);
+        std::optional<zr::sim::TagCycle> tags;
+        if (options->tagCycleMs > 0) tags.emplace(device, std::chrono::milliseconds(options->tagCycleMs));
         std::cout << endpoint.path() << std::endl;
         while (!gStop) {
             sigsuspend(&waiting);
