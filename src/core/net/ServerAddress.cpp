@@ -43,19 +43,25 @@ std::optional<int> parsePort(std::string_view text) {
 }  // namespace
 
 std::string ServerAddress::url(std::string_view path) const {
-    std::string u = "http://" + host;
-    if (port != 80) u += ":" + std::to_string(port);
+    std::string u = (secure ? "https://" : "http://") + host;
+    if (port != (secure ? 443 : 80)) u += ":" + std::to_string(port);
     u += path;
     return u;
 }
 
 std::optional<ServerAddress> parseServerAddress(std::string_view text) {
     text = trimmed(text);
-    if (startsWithNoCase(text, "http://")) text.remove_prefix(7);
+    ServerAddress a;
+    if (startsWithNoCase(text, "http://")) {
+        text.remove_prefix(7);
+    } else if (startsWithNoCase(text, "https://")) {
+        text.remove_prefix(8);
+        a.secure = true;
+        a.port = 443;
+    }
     if (!text.empty() && text.back() == '/') text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
 
-    ServerAddress a;
     std::string_view rest;
     if (text.front() == '[') {
         const auto close = text.find(']');
