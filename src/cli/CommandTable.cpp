@@ -27,7 +27,8 @@ const std::vector<CliCommand>& commandTable() {
         {"watch", "[--seconds N]", runWatch},
         {"search", "--mode 0|1|2", runSearch},
         {"help", "update [--host HOST]", runHelp},
-        {"tag", "write N [--increment] [--auto] [--count K] [--seconds S] [--report-host HOST]", runTag},
+        {"tag", "write N [--increment] [--auto] [--count K] [--seconds S] [--report-host HOST]",
+         runTag},
     };
     return table;
 }
