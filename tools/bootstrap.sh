@@ -6,14 +6,16 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake ninja-build pkg-config
-  # core: port listing and hot-plug
-  libudev-dev
+  # core: port listing and hot-plug; HTTP for the help file and production reports
+  libudev-dev libcurl4-openssl-dev
   # desktop program
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
   # Qt's own dialogs and buttons in Russian
   qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
+  # the tests' loopback web server
+  libcpp-httplib-dev
   # interoperability tests: an independent Modbus slave and master, and pty pairs
   libmodbus-dev mbpoll socat
   # a display for the window when there is none

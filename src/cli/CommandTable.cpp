@@ -3,9 +3,11 @@
 #include "cli/commands/CardCommands.h"
 #include "cli/commands/ConfigCommands.h"
 #include "cli/commands/FirmwareCommands.h"
+#include "cli/commands/HelpCommands.h"
 #include "cli/commands/LinkCommands.h"
 #include "cli/commands/ServiceCommands.h"
 #include "cli/commands/SessionCommands.h"
+#include "cli/commands/TagCommands.h"
 
 namespace zr::cli {
 
@@ -38,6 +40,9 @@ const std::vector<CliCommand>& commandTable() {
          "[--password-stdin] [--password-folder DIR] | convert IN OUT [--family reader|fuel|tag] "
          "[--card-format N]",
          runCards},
+        {"help", "update [--host HOST]", runHelp, false},
+        {"tag", "write N [--increment] [--auto] [--count K] [--seconds S] [--report-host HOST]",
+         runTag},
     };
     return table;
 }

@@ -36,7 +36,8 @@ void printUsage(std::ostream& out) {
 int main(int argc, char** argv) {
     using namespace zr::cli;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+    // "help" alone asks for this text; "help update" is a command.
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || (args[0] == "help" && args.size() == 1))) {
         printUsage(std::cout);
         return kExitOk;
     }

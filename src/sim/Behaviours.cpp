@@ -6,6 +6,7 @@
 #include "sim/DeviceStatus.h"
 #include "sim/LoaderBehaviour.h"
 #include "sim/ProtectionBehaviour.h"
+#include "sim/TagBehaviour.h"
 #include "sim/VirtualDevice.h"
 
 namespace zr::sim {
@@ -19,6 +20,7 @@ void installBehaviours(VirtualDevice& device, platform::Clock& clock) {
     installCardMemory(device);
     if (fuel) installDeviceClock(device, clock);
     installLoaderBehaviour(device);
+    if (link::familyOf(setup.typeCode) == link::Family::TagReader) installTagBehaviour(device);
 }
 
 }  // namespace zr::sim

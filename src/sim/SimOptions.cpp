@@ -13,7 +13,7 @@ const char* const kSimUsage =
     "usage: zrsim [--type N] [--version TEXT] [--serial N] [--caps N] [--addr HH]\n"
     "             [--baud N] [--format 8N1|8N2|8O1|8E1] [--link PATH] [--wire-time]\n"
     "             [--silent] [--in-loader] [--protection 1|2 --password XXXXXXXX]\n"
-    "             [--lose-card-block N]\n"
+    "             [--lose-card-block N] [--tag-cycle MS]\n"
     "       zrsim --response-key REQUESTKEY\n"
     "       zrsim update-server --store DIR [--port N]\n"
     "Runs one simulated device behind a pseudo-terminal, prints the path to open, and\n"
@@ -39,6 +39,8 @@ const char* const kSimUsage =
     "A fuel controller may start protected with --protection and --password.\n"
     "--lose-card-block N loses the answer to the N-th card record block read or\n"
     "written (0 the first), once: the device takes the block but does not answer.\n"
+    "A magnetic-tag reader (--type 71) with --tag-cycle MS has a blank tag laid on it\n"
+    "for MS milliseconds, then taken away for as long, over and over.\n"
     "--response-key prints the response key that removes the protection of a device\n"
     "showing REQUESTKEY, as the maker's support would; the support secret comes from\n"
     "the environment variable ZRSIM_SUPPORT_SECRET, or the built-in default.\n"
@@ -101,7 +103,7 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         static constexpr std::string_view kTakeValues[] = {
             "--type",   "--version",    "--serial",   "--caps",         "--addr", "--baud",
             "--format", "--protection", "--password", "--response-key", "--link",
-            "--lose-card-block"};
+            "--lose-card-block", "--tag-cycle"};
         if (std::find(std::begin(kTakeValues), std::end(kTakeValues), a) == std::end(kTakeValues)) {
             error = "unknown option " + a;
             return std::nullopt;
@@ -159,12 +161,20 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
             const auto n = platform::parseDecimalDigits(v, 100000);
             if (!n) return refuse("a block number is a decimal number 0..100000");
             o.loseCardBlock = static_cast<int>(*n);
+        } else if (a == "--tag-cycle") {
+            const auto n = platform::parseDecimalDigits(v, 3600000);
+            if (!n || *n < 50) return refuse("the tag cycle is 50 to 3600000 milliseconds");
+            o.tagCycleMs = static_cast<int>(*n);
         } else {
             o.endpoint.linkPath = v;  // --link
         }
     }
     if ((o.device.protectionLevel != 0) != !o.device.password.empty()) {
         error = "--protection and --password go together";
+        return std::nullopt;
+    }
+    if (o.tagCycleMs != 0 && o.device.typeCode != link::kTypeTagReader) {
+        error = "--tag-cycle needs --type 71";
         return std::nullopt;
     }
     if (!versionGiven) o.device.version = defaultVersion(o.device.typeCode);

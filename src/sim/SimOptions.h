@@ -15,6 +15,7 @@ struct SimOptions {
     bool silent = false;
     std::string requestKey;  // --response-key: print its response key and end
     int loseCardBlock = -1;  // --lose-card-block: the card record block whose answer is lost
+    int tagCycleMs = 0;      // --tag-cycle: a blank tag comes and goes every so often
 };
 
 // The version text a device of this type reports when none is given.

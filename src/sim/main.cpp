@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "sim/ResponseKey.h"
 #include "sim/SimOptions.h"
 #include "sim/UpdateServer.h"
+#include "sim/TagBehaviour.h"
 #include "sim/VirtualDevice.h"
 
 namespace {
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
         device.faults().silent = options->silent;
         device.faults().loseCardBlockAnswer = options->loseCardBlock;
         zr::sim::PtyEndpoint endpoint(device, options->endpoint);
+        std::optional<zr::sim::TagCycle> tags;
+        if (options->tagCycleMs > 0) tags.emplace(device, std::chrono::milliseconds(options->tagCycleMs));
         std::cout << endpoint.path() << std::endl;
         while (!gStop) {
             sigsuspend(&waiting);

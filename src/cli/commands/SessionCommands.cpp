@@ -38,6 +38,19 @@ bool openSession(CliContext& c, session::DeviceSession& s) {
     return true;
 }
 
+void pollEvery200ms(session::DeviceSession& s, platform::Clock& clock, const std::function<bool()>& keepGoing) {
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    auto next = clock.now();
+    while (!gInterrupted && keepGoing()) {
+        s.pollTick();
+        next += std::chrono::milliseconds(200);
+        const auto now = clock.now();
+        if (next > now) clock.sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(next - now));
+        else next = now;
+    }
+}
+
 int runWatch(CliContext& c, const std::vector<std::string>& args) {
     long seconds = -1;
     if (args.size() == 2 && args[0] == "--seconds") {
@@ -58,19 +71,8 @@ int runWatch(CliContext& c, const std::vector<std::string>& args) {
                     c.lineDescription());
         return kExitFailure;
     }
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
     const auto start = clock.now();
-    auto next = start;
-    while (!gInterrupted && (seconds < 0 || clock.now() - start < std::chrono::seconds(seconds))) {
-        s.pollTick();
-        next += std::chrono::milliseconds(200);
-        const auto now = clock.now();
-        if (next > now)
-            clock.sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(next - now));
-        else
-            next = now;
-    }
+    pollEvery200ms(s, clock, [&] { return seconds < 0 || clock.now() - start < std::chrono::seconds(seconds); });
     return kExitOk;
 }
 

@@ -186,6 +186,7 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
     state_.readCardsRequest = readCardsOnConnect_;
     missBudget_ = 5;
     newCards_.forgetLastSeen();
+    tags_.reset();
     events_.deviceConnected(device);
     state_.linkIdle = true;
 }
@@ -247,10 +248,12 @@ void DeviceSession::poll() {
     }
     if (link::familyOf(identity_.typeCode) == link::Family::FuelController && state_.linkUp) pollFuelStatus();
     if (!card) return;
-    if (link::familyOf(identity_.typeCode) == link::Family::TagReader)
+    if (link::familyOf(identity_.typeCode) == link::Family::TagReader) {
         events_.tagRead(*card);
-    else
+        tags_.tag(card->number, link_, events_);
+    } else {
         offerNewCard(*card);
+    }
 }
 
 void DeviceSession::pollFuelStatus() {

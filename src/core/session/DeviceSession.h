@@ -19,6 +19,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/SerialPort.h"
 #include "core/session/SessionEvents.h"
+#include "core/session/TagProduction.h"
 
 namespace zr::session {
 
@@ -72,6 +73,12 @@ public:
     // ---- New cards ----
     void deleteNewCards(const std::vector<std::size_t>& indexes);
     const cards::NewCardList& newCards() const { return newCards_; }
+
+    // ---- The magnetic-tag reader's tag ----
+    void setTagWriting(const TagWriteSettings& settings) { tags_.setSettings(settings); }
+    // The write button: the serial part goes into the tag on the reader now.
+    void writeTag() { tags_.writeNow(link_, events_); }
+    const TagProduction& tags() const { return tags_; }
 
     // ---- The address and speed search (a worker operation) ----
     // Mode 0: F0..F8, 1: D0..D7 then F9, 2: every address. Returns whether a device answered.
@@ -129,6 +136,7 @@ private:
     link::DeviceFeatures features_;
     int missBudget_ = 5;
     cards::NewCardList newCards_;
+    TagProduction tags_;
     PollOptions pollOptions_;
     bool offlineFuel_ = false;
     bool readCardsOnConnect_ = false;

@@ -56,6 +56,12 @@ public:
     virtual void fuelStatus(const FuelStatus& /*status*/) {}
     // A tag reader's tag (handled by the tag-writing window part).
     virtual void tagRead(const cards::TInputRow& /*tag*/) {}
+    // The tag display (pId_M) and whether a tag was just written (shIdOk green).
+    virtual void tagShown(const std::string& /*display*/, bool /*written*/) {}
+    // The serial part to write next (teId_Wr), as the tag writing set it.
+    virtual void tagSerialPart(std::uint16_t /*next*/) {}
+    // A tag now carries this serial number: its production reports are due.
+    virtual void tagWritten(std::uint32_t /*serial*/) {}
 
     virtual void progressStart(int /*maximum*/) {}
     virtual void progressStep(int /*position*/) {}

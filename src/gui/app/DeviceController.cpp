@@ -54,6 +54,15 @@ public:
     void tagRead(const cards::TInputRow& tag) override {
         later([tag](DeviceController* c) { emit c->tagRead(tag); });
     }
+    void tagShown(const std::string& display, bool written) override {
+        later([d = qs(display), written](DeviceController* c) { emit c->tagShown(d, written); });
+    }
+    void tagSerialPart(std::uint16_t next) override {
+        later([next](DeviceController* c) { emit c->tagSerialPart(next); });
+    }
+    void tagWritten(std::uint32_t serial) override {
+        later([serial](DeviceController* c) { emit c->tagWritten(serial); });
+    }
     void progressStart(int max) override { later([max](DeviceController* c) { emit c->progressStart(max); }); }
     void progressStep(int pos) override { later([pos](DeviceController* c) { emit c->progressStep(pos); }); }
     void progressEnd() override { later([](DeviceController* c) { emit c->progressEnd(); }); }

@@ -98,6 +98,9 @@ signals:
     void newCardsChanged(const std::vector<zr::cards::TInputRow>& rows, int selected);
     void fuelStatus(const zr::session::FuelStatus& status);
     void tagRead(const zr::cards::TInputRow& tag);
+    void tagShown(const QString& display, bool written);
+    void tagSerialPart(int next);
+    void tagWritten(quint32 serial);
     void progressStart(int maximum);
     void progressStep(int position);
     void progressEnd();

@@ -21,11 +21,13 @@
 #include "core/platform/UserName.h"
 #include "gui/app/CaptionPass.h"
 #include "gui/app/DeviceChangeWatch.h"
+#include "gui/app/HelpMenu.h"
 #include "gui/app/LanguageMenu.h"
 #include "gui/app/LogPanel.h"
 #include "gui/app/MenuMnemonics.h"
 #include "gui/cards/CardsController.h"
 #include "gui/cards/CardsPage.h"
+#include "gui/cards/TagWriteController.h"
 #include "gui/config/SettingsController.h"
 #include "gui/config/SettingsPage.h"
 #include "gui/firmware/FirmwareController.h"
@@ -116,6 +118,8 @@ void TForm1::FormCreate() {
     settingsController = new SettingsController(*this, *protectionController);
     firmwareController = new FirmwareController(*this);
     cardsController = new CardsController(*this, *protectionController);
+    tagWriter = new TagWriteController(*this);
+    helpMenu = new HelpMenu(*this);
 
     languageMenu = new LanguageMenu(menuBar(), settingsFile(), this);
     connect(languageMenu, &LanguageMenu::restartStarted, this, &QWidget::close);

@@ -30,6 +30,7 @@ class CardsPage;
 class DeviceChangeWatch;
 class FirmwareController;
 class FirmwarePage;
+class HelpMenu;
 class LanguageMenu;
 class LogPanel;
 class Panel;
@@ -37,6 +38,7 @@ class ProtectionController;
 class ProtectionPage;
 class SettingsController;
 class SettingsPage;
+class TagWriteController;
 class TForm2;
 
 // The strip above the pages: the family buttons and the device's serial, version, type.
@@ -88,6 +90,9 @@ class TForm1 : public QMainWindow {
     ProtectionController* protectionController;
     FirmwareController* firmwareController;
     CardsController* cardsController;
+    // The tag display and production writing; the help menu.
+    TagWriteController* tagWriter;
+    HelpMenu* helpMenu;
     QTimer* Timer1;  // link restart, 500 ms after the last reason for one
     QTimer* Timer2;  // identification attempt or new-card poll, every 200 ms
     QTimer* Timer3;  // search for a device stuck in its loader, every 50 ms
