@@ -10,6 +10,8 @@ packages=(
   libudev-dev libcurl4-openssl-dev
   # desktop program
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+  # the event log viewer's chart
+  qt6-charts-dev
   # Qt's own dialogs and buttons in Russian
   qt6-translations-l10n
   # tests and benchmarks

@@ -4,7 +4,9 @@
 #include "cli/commands/ConfigCommands.h"
 #include "cli/commands/FirmwareCommands.h"
 #include "cli/commands/HelpCommands.h"
+#include "cli/commands/IoTestCommands.h"
 #include "cli/commands/LinkCommands.h"
+#include "cli/commands/LogCommands.h"
 #include "cli/commands/ServiceCommands.h"
 #include "cli/commands/SessionCommands.h"
 #include "cli/commands/TagCommands.h"
@@ -40,6 +42,8 @@ const std::vector<CliCommand>& commandTable() {
          "[--password-stdin] [--password-folder DIR] | convert IN OUT [--family reader|fuel|tag] "
          "[--card-format N]",
          runCards},
+        {"log", "read [--out FILE] [--csv FILE] | erase [--password-stdin] [--password-folder DIR]", runLog},
+        {"iotest", "[--yes]", runIoTest},
         {"help", "update [--host HOST]", runHelp, false},
         {"tag", "write N [--increment] [--auto] [--count K] [--seconds S] [--report-host HOST]",
          runTag},

@@ -4,9 +4,11 @@
 #include "sim/CardMemory.h"
 #include "sim/ConfigBehaviour.h"
 #include "sim/DeviceStatus.h"
+#include "sim/EventLog.h"
 #include "sim/LoaderBehaviour.h"
 #include "sim/ProtectionBehaviour.h"
 #include "sim/TagBehaviour.h"
+#include "sim/TestRegister.h"
 #include "sim/VirtualDevice.h"
 
 namespace zr::sim {
@@ -19,6 +21,8 @@ void installBehaviours(VirtualDevice& device, platform::Clock& clock) {
     installConfigBehaviour(device, setup);
     installCardMemory(device);
     if (fuel) installDeviceClock(device, clock);
+    if (fuel) installEventLog(device, clock);
+    installTestRegister(device);
     installLoaderBehaviour(device);
     if (link::familyOf(setup.typeCode) == link::Family::TagReader) installTagBehaviour(device);
 }

@@ -33,6 +33,11 @@ struct Faults {
     std::atomic<int> loaderFaultCommand{-1};         // the one-shot loader faults wait for the answer
                                                      // to this command (-1: the next answer)
     std::atomic<int> loseCardBlockAnswer{-1};        // lose the answer to the n-th card record block from now (0: the next)
+    std::atomic<int> eventLogSilentFrom{-1};         // go silent when this event-log record is asked for (-1: never)
+
+    // The test register's inputs (bit 0 input 1 .. bit 5 input 6), whatever the outputs do.
+    std::atomic<int> ioOpenInputs{0};                // never close: a broken wire
+    std::atomic<int> ioShortedInputs{0};             // always closed: a short circuit
 };
 
 }  // namespace zr::sim

@@ -14,6 +14,8 @@ const char* const kSimUsage =
     "             [--baud N] [--format 8N1|8N2|8O1|8E1] [--link PATH] [--wire-time]\n"
     "             [--silent] [--in-loader] [--protection 1|2 --password XXXXXXXX]\n"
     "             [--lose-card-block N] [--tag-cycle MS]\n"
+    "             [--event-log sample|empty|full] [--log-silent-at N]\n"
+    "             [--io-open N,N...] [--io-shorted N,N...]\n"
     "       zrsim --response-key REQUESTKEY\n"
     "       zrsim update-server --store DIR [--port N]\n"
     "Runs one simulated device behind a pseudo-terminal, prints the path to open, and\n"
@@ -41,6 +43,12 @@ const char* const kSimUsage =
     "written (0 the first), once: the device takes the block but does not answer.\n"
     "A magnetic-tag reader (--type 71) with --tag-cycle MS has a blank tag laid on it\n"
     "for MS milliseconds, then taken away for as long, over and over.\n"
+    "A fuel controller's event log starts with --event-log sample (the default: events\n"
+    "of every kind, transactions with names, empty slots and one record with a bad CRC),\n"
+    "empty, or full (1024 transactions). --log-silent-at N pulls the cable when event-log\n"
+    "record N (0 the first) is asked for.\n"
+    "The test register of the I/O test has the outputs looped back to the inputs;\n"
+    "--io-open and --io-shorted hold the listed inputs (1..6) open or closed.\n"
     "--response-key prints the response key that removes the protection of a device\n"
     "showing REQUESTKEY, as the maker's support would; the support secret comes from\n"
     "the environment variable ZRSIM_SUPPORT_SECRET, or the built-in default.\n"
@@ -80,6 +88,19 @@ std::optional<std::uint32_t> decimalOrHex(const std::string& text, std::uint32_t
     return platform::parseDecimalDigits(text, max);
 }
 
+// "2,5": inputs 2 and 5 as the test register's bits 1 and 4.
+std::optional<int> inputMask(std::string_view text) {
+    int mask = 0;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const auto input = platform::parseDecimalDigits(text.substr(0, comma), 6);
+        if (!input || *input == 0) return std::nullopt;
+        mask |= 1 << (*input - 1);
+        if (comma == std::string_view::npos) return mask;
+        text.remove_prefix(comma + 1);
+    }
+}
+
 }  // namespace
 
 std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
@@ -103,7 +124,8 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         static constexpr std::string_view kTakeValues[] = {
             "--type",   "--version",    "--serial",   "--caps",         "--addr", "--baud",
             "--format", "--protection", "--password", "--response-key", "--link",
-            "--lose-card-block", "--tag-cycle"};
+            "--lose-card-block", "--tag-cycle", "--event-log", "--log-silent-at",
+            "--io-open", "--io-shorted"};
         if (std::find(std::begin(kTakeValues), std::end(kTakeValues), a) == std::end(kTakeValues)) {
             error = "unknown option " + a;
             return std::nullopt;
@@ -165,12 +187,34 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
             const auto n = platform::parseDecimalDigits(v, 3600000);
             if (!n || *n < 50) return refuse("the tag cycle is 50 to 3600000 milliseconds");
             o.tagCycleMs = static_cast<int>(*n);
+        } else if (a == "--event-log") {
+            if (v == "sample")
+                o.eventLog = EventLogFill::Sample;
+            else if (v == "empty")
+                o.eventLog = EventLogFill::Empty;
+            else if (v == "full")
+                o.eventLog = EventLogFill::Full;
+            else
+                return refuse("the event log is sample, empty or full");
+        } else if (a == "--log-silent-at") {
+            const auto n = platform::parseDecimalDigits(v, 1023);
+            if (!n) return refuse("a record number is a decimal number 0..1023");
+            o.logSilentAt = static_cast<int>(*n);
+        } else if (a == "--io-open" || a == "--io-shorted") {
+            const auto inputs = inputMask(v);
+            if (!inputs) return refuse("a list of inputs 1..6, such as 2,5");
+            (a == "--io-open" ? o.ioOpen : o.ioShorted) = *inputs;
         } else {
             o.endpoint.linkPath = v;  // --link
         }
     }
     if ((o.device.protectionLevel != 0) != !o.device.password.empty()) {
         error = "--protection and --password go together";
+        return std::nullopt;
+    }
+    const bool fuel = link::familyOf(o.device.typeCode) == link::Family::FuelController;
+    if ((o.eventLog != EventLogFill::Sample || o.logSilentAt >= 0) && !fuel) {
+        error = "--event-log and --log-silent-at need a fuel controller (--type 53 or 64)";
         return std::nullopt;
     }
     if (o.tagCycleMs != 0 && o.device.typeCode != link::kTypeTagReader) {

@@ -91,6 +91,16 @@ void VirtualDevice::setCardMemory(std::shared_ptr<CardMemory> memory) {
     cardMemory_ = std::move(memory);
 }
 
+std::shared_ptr<EventLog> VirtualDevice::eventLog() const {
+    std::lock_guard lock(mutex_);
+    return eventLog_;
+}
+
+void VirtualDevice::setEventLog(std::shared_ptr<EventLog> log) {
+    std::lock_guard lock(mutex_);
+    eventLog_ = std::move(log);
+}
+
 std::vector<std::uint8_t> VirtualDevice::requestAddresses() const {
     std::lock_guard lock(mutex_);
     return requestAddresses_;

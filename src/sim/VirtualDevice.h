@@ -19,6 +19,7 @@
 namespace zr::sim {
 
 class CardMemory;
+class EventLog;
 
 struct DeviceSetup {
     std::uint8_t typeCode = 52;
@@ -87,6 +88,9 @@ public:
     // The card lists, once the device's behaviours are installed (sim/CardMemory.h).
     std::shared_ptr<CardMemory> cardMemory() const;
     void setCardMemory(std::shared_ptr<CardMemory> memory);
+    // A fuel controller's event log, once its behaviours are installed (sim/EventLog.h).
+    std::shared_ptr<EventLog> eventLog() const;
+    void setEventLog(std::shared_ptr<EventLog> log);
     // Answers sent so far.
     int answerCount() const;
     // The addresses of the Modbus requests that reached the device, in order (whoever
@@ -114,6 +118,7 @@ private:
     Faults faults_;
     std::atomic<bool> inLoader_{false};
     std::shared_ptr<CardMemory> cardMemory_;
+    std::shared_ptr<EventLog> eventLog_;
     int answers_ = 0;
     std::vector<std::uint8_t> requestAddresses_;
 };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "sim/Behaviours.h"
+#include "sim/EventLog.h"
 #include "sim/PtyEndpoint.h"
 #include "sim/ResponseKey.h"
 #include "sim/SimOptions.h"
@@ -66,6 +67,12 @@ int main(int argc, char** argv) {
         zr::sim::installBehaviours(device, zr::platform::Clock::system());
         device.faults().silent = options->silent;
         device.faults().loseCardBlockAnswer = options->loseCardBlock;
+        device.faults().eventLogSilentFrom = options->logSilentAt;
+        device.faults().ioOpenInputs = options->ioOpen;
+        device.faults().ioShortedInputs = options->ioShorted;
+        if (const auto log = device.eventLog())
+            zr::sim::fillEventLog(*log, options->eventLog, options->device.address,
+                                  options->device.version);
         zr::sim::PtyEndpoint endpoint(device, options->endpoint);
         std::optional<zr::sim::TagCycle> tags;
         if (options->tagCycleMs > 0) tags.emplace(device, std::chrono::milliseconds(options->tagCycleMs));

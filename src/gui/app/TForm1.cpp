@@ -33,6 +33,8 @@
 #include "gui/firmware/FirmwareController.h"
 #include "gui/firmware/FirmwarePage.h"
 #include "gui/scripts/TForm2.h"
+#include "gui/services/EventLogControl.h"
+#include "gui/services/IoTestButton.h"
 #include "gui/services/ProtectionController.h"
 #include "gui/services/ProtectionPage.h"
 #include "gui/widgets/Panel.h"
@@ -120,6 +122,8 @@ void TForm1::FormCreate() {
     cardsController = new CardsController(*this, *protectionController);
     tagWriter = new TagWriteController(*this);
     helpMenu = new HelpMenu(*this);
+    eventLog = new EventLogControl(*this, *protectionController, this);
+    ioTest = new IoTestButton(*this, this);
 
     languageMenu = new LanguageMenu(menuBar(), settingsFile(), this);
     connect(languageMenu, &LanguageMenu::restartStarted, this, &QWidget::close);

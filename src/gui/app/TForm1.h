@@ -28,9 +28,11 @@ namespace zr::gui {
 class CardsController;
 class CardsPage;
 class DeviceChangeWatch;
+class EventLogControl;
 class FirmwareController;
 class FirmwarePage;
 class HelpMenu;
+class IoTestButton;
 class LanguageMenu;
 class LogPanel;
 class Panel;
@@ -93,6 +95,9 @@ class TForm1 : public QMainWindow {
     // The tag display and production writing; the help menu.
     TagWriteController* tagWriter;
     HelpMenu* helpMenu;
+    // The event log (download, erase, viewer) and the input/output test.
+    EventLogControl* eventLog;
+    IoTestButton* ioTest;
     QTimer* Timer1;  // link restart, 500 ms after the last reason for one
     QTimer* Timer2;  // identification attempt or new-card poll, every 200 ms
     QTimer* Timer3;  // search for a device stuck in its loader, every 50 ms
@@ -128,6 +133,7 @@ class TForm1 : public QMainWindow {
     // The search and the I/O test choose between two captions in the caption pass.
     void setSearchRunning(bool running) { searchRunning_ = running; }
     void setIoTestRunning(bool running) { ioTestRunning_ = running; }
+    bool ioTestRunning() const { return ioTestRunning_; }
 
     void setDecoderWindow(TForm2* decoder) { decoder_ = decoder; }
     DeviceHooks& hooks() { return *hooks_; }

@@ -13,6 +13,8 @@
 #include "core/cards/SurnameMode.h"
 #include "core/config/ConnectionGuard.h"
 #include "gui/app/DeviceController.h"
+#include "gui/app/OnWindowThread.h"
+#include "gui/app/SessionProgress.h"
 #include "gui/app/TForm1.h"
 #include "gui/cards/CardDeviceState.h"
 #include "gui/cards/CardListModel.h"
@@ -40,36 +42,9 @@ struct CardTransferControl::Inbox {
 
 namespace {
 
-// The session's progress reports, and the end of the program as the reason to stop.
-class SessionProgress final : public TransferProgress {
-  public:
-    SessionProgress(session::SessionEvents& events, const link::LinkState& state)
-        : events_(events), state_(state) {}
-    void start(int maximum) override { events_.progressStart(maximum); }
-    void step(int position) override { events_.progressStep(position); }
-    void end() override { events_.progressEnd(); }
-    bool cancelled() const override { return state_.shuttingDown; }
-
-  private:
-    session::SessionEvents& events_;
-    const link::LinkState& state_;
-};
-
 bool supportedBy(session::DeviceSession& s) {
     const auto& id = s.identity();
     return surnamesSupported(s.state().deviceConnected, id.typeCode, id.firmwareVersion);
-}
-
-// Runs `f` on the window's thread while `receiver` exists.
-template <typename F>
-void onWindowThread(const QPointer<QObject>& receiver, F&& f) {
-    if (!receiver) return;
-    QMetaObject::invokeMethod(
-        receiver.data(),
-        [receiver, f = std::forward<F>(f)]() mutable {
-            if (receiver) f();
-        },
-        Qt::QueuedConnection);
 }
 
 }  // namespace
