@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/app/Log.h"
+#include "core/link/DeviceType.h"
 #include "core/link/ModbusFrame.h"
 #include "core/link/ModbusLink.h"
 #include "core/platform/SerialPort.h"

@@ -11,7 +11,7 @@ packages=(
   # desktop program
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
   # the event log viewer's chart
-  qt6-charts-dev
+  qt6-charts-dev libqt6opengl6-dev
   # Qt's own dialogs and buttons in Russian
   qt6-translations-l10n
   # tests and benchmarks

@@ -29,9 +29,9 @@ std::vector<std::uint8_t> transactionBytes(std::size_t size = kShortRecordBytes)
     b[6] = 95;                                         // T
     b[10] = 0x20, b[11] = 0xB9, b[12] = 0x5B;          // fueller 0x5BB920
     b[18] = 0x34, b[19] = 0x12;                        // driver 0x1234
-    b[26] = 0x80, b[27] = 0x12, b[28] = 0xEF, b[29] = 0x03;  // 66,000,000
+    b[26] = 0x80, b[27] = 0x14, b[28] = 0xEF, b[29] = 0x03;  // 66,000,000
     b[30] = 0x00, b[31] = 0x7A, b[32] = 0xB0, b[33] = 0x02;  // 45,120,000
-    b[34] = 0x84, b[35] = 0xC7, b[36] = 0xE6, b[37] = 0x65;  // 1709626500
+    b[34] = 0x84, b[35] = 0xD4, b[36] = 0xE6, b[37] = 0x65;  // 1709626500
     b[38] = 7;                                         // status
     b[39] = link::crc8(std::span(b).first(38));
     return b;
