@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -26,7 +28,6 @@
 #include "sim/DeviceRegisters.h"
 #include "sim/EventLog.h"
 #include "support/Fixtures.h"
-#include "support/TempDir.h"
 
 using namespace zr;
 using test::SimulatedDevice;
@@ -229,8 +230,9 @@ class EventLogWindowTest : public QObject {
         sim::EventLog log;
         sim::fillSampleEventLog(log, 0xF0, "DOZE-1.31");
         const services::EventLogFormat format{true, true, false};
-        test::TempDir dir;
-        const std::string csv = dir.file("log.csv");
+        QTemporaryDir dir;
+        auto file = [&](const char* name) { return (dir.path() + "/" + name).toStdString(); };
+        const std::string csv = file("log.csv");
         QVERIFY(platform::writeFileAtomically(csv, services::writeEventLogCsv(log.entries(), format)));
 
         gui::EventLogViewer viewer;
@@ -241,11 +243,11 @@ class EventLogWindowTest : public QObject {
         QCOMPARE(viewer.windowTitle(), QString("Event log - log.csv"));
         QVERIFY(viewer.ui.lbSummary->text().contains("fuellings: 5, dispensed: 139.005 L"));
 
-        const std::string again = dir.file("again.csv");
+        const std::string again = file("again.csv");
         QVERIFY(viewer.saveCsv(QString::fromStdString(again)));
         QCOMPARE(fileBytes(again), fileBytes(csv));
 
-        const std::string notALog = dir.file("cards.csv");
+        const std::string notALog = file("cards.csv");
         QVERIFY(platform::writeFileAtomically(notALog, "Status;Type;Name\r\n"));
         QVERIFY(!viewer.openCsv(QString::fromStdString(notALog)));
         QCOMPARE(warnings.size(), 1);

@@ -135,6 +135,10 @@ void EventLogControl::applyDownload(const SaveLogResult& r) {
         openViewer();
 }
 
+EventLogViewer* EventLogControl::viewer() const {
+    return viewer_;
+}
+
 EventLogViewer* EventLogControl::openViewer() {
     if (!viewer_) {
         viewer_ = new EventLogViewer(&form_);

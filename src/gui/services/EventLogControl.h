@@ -32,7 +32,7 @@ class EventLogControl : public QObject {
     void clearClick();
     // Opens (or raises) the viewer with the last download.
     EventLogViewer* openViewer();
-    EventLogViewer* viewer() const { return viewer_; }
+    EventLogViewer* viewer() const;
     QAction* viewAction() const { return miLogView_; }
 
     // Asks whether to open the viewer after a download; tests put their own answer here.
