@@ -35,6 +35,8 @@ void EventLogChart::showDays(const std::vector<services::DayLitres>& days) {
     }
     days_.clear();
     bars_ = new QBarSet(chosen("Литры", "Litres"));
+    // The labels stand above the bars, on the chart's background.
+    bars_->setLabelColor(palette().color(QPalette::WindowText));
     qreal most = 0;
     for (const auto& d : days) {
         days_ << QString::fromStdString(d.dateText());
@@ -55,6 +57,7 @@ void EventLogChart::showDays(const std::vector<services::DayLitres>& days) {
     auto* y = new QValueAxis;
     // Room above the highest bar for its label.
     y->setRange(0, most > 0 ? most * 1.15 : 1);
+    y->applyNiceNumbers();
     y->setLabelFormat("%.0f");
     c->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);

@@ -42,11 +42,12 @@ QVariant EventLogModel::data(const QModelIndex& index, int role) const {
     const EventLogEntry& e = entry(index.row());
     switch (role) {
         case Qt::DisplayRole: return text(e, index.column());
+        case Qt::ToolTipRole:
+            return index.column() == kDetails ? text(e, index.column()) : QVariant();
         case Qt::UserRole: return sortValue(e, index.column());
         case Qt::TextAlignmentRole: {
             const int c = index.column();
-            const bool number = c == kEntry || c == kLitres || c == kDriverId ||
-                                c == kFuellerId || c == kLatitude || c == kLongitude;
+            const bool number = c == kEntry || c == kLitres || c == kDriverId || c == kFuellerId;
             return QVariant::fromValue(Qt::AlignVCenter |
                                        (number ? Qt::AlignRight : Qt::AlignLeft));
         }
@@ -75,8 +76,10 @@ QVariant EventLogModel::text(const EventLogEntry& e, int column) const {
         case kFuellerId: return r.event ? QVariant() : idText(r.fuellerId);
         case kDriverName: return names ? QString::fromStdString(driverNameOf(r)) : QVariant();
         case kFuellerName: return names ? QString::fromStdString(fuellerNameOf(r)) : QVariant();
-        case kLatitude: return degreesText(r.latitude);
-        case kLongitude: return degreesText(r.longitude);
+        case kPosition:
+            // 0, 0 is no position: a record made without one.
+            if (r.latitude == 0 && r.longitude == 0) return {};
+            return degreesText(r.latitude) + ", " + degreesText(r.longitude);
         default: return {};
     }
 }
@@ -89,8 +92,7 @@ QVariant EventLogModel::sortValue(const EventLogEntry& e, int column) const {
         case kLitres: return r.event ? 0.0 : r.litres();
         case kDriverId: return static_cast<qulonglong>(r.event ? 0 : r.driverId);
         case kFuellerId: return static_cast<qulonglong>(r.event ? 0 : r.fuellerId);
-        case kLatitude: return static_cast<qulonglong>(r.latitude);
-        case kLongitude: return static_cast<qulonglong>(r.longitude);
+        case kPosition: return (static_cast<qulonglong>(r.latitude) << 32) | r.longitude;
         default: {
             const QVariant shown = text(e, column);
             return shown.isValid() ? shown.toString() : QString();
@@ -110,8 +112,7 @@ QVariant EventLogModel::headerData(int section, Qt::Orientation orientation, int
         case kFuellerId: return chosen("Id заправщика", "Fueller ID");
         case kDriverName: return chosen("Водитель", "Driver");
         case kFuellerName: return chosen("Заправщик", "Fueller");
-        case kLatitude: return chosen("Широта", "Latitude");
-        case kLongitude: return chosen("Долгота", "Longitude");
+        case kPosition: return chosen("Широта, долгота", "Latitude, longitude");
         default: return {};
     }
 }

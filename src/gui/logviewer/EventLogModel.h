@@ -16,14 +16,13 @@ class EventLogModel : public QAbstractTableModel {
         kEntry,
         kTime,
         kKind,
-        kDetails,
         kLitres,
         kDriverId,
         kFuellerId,
         kDriverName,
         kFuellerName,
-        kLatitude,
-        kLongitude,
+        kPosition,
+        kDetails,  // last: it takes the room the others leave
         kColumnCount
     };
 

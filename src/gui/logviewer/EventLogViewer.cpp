@@ -43,7 +43,7 @@ EventLogViewer::EventLogViewer(QWidget* parent)
     setWindowTitle(chosen("Журнал событий", "Event log"));
     showWarning = errorBoxOver(this);
     buildWindow();
-    resize(1060, 640);
+    resize(1280, 700);
     filterChanged();
 }
 
@@ -109,7 +109,9 @@ void EventLogViewer::buildWindow() {
 void EventLogViewer::showLog(const services::EventLogTable& table, const QString& source) {
     model_->setLog(table);
     setWindowTitle(chosen("Журнал событий", "Event log") + " - " + source);
-    ui.tvLog->resizeColumnsToContents();
+    // Every column as wide as its texts, but the last, which takes the room left and
+    // shows the rest of a long text in its tip.
+    for (int c = 0; c < EventLogModel::kColumnCount - 1; ++c) ui.tvLog->resizeColumnToContents(c);
     filterChanged();
 }
 
