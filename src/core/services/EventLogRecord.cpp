@@ -43,8 +43,10 @@ std::string textAt(const EventLogRecord& r, std::size_t at, std::size_t length) 
     return platform::cp1251ToUtf8(std::string(first, end));
 }
 
+// The text up to its first zero character, which ends it in the device as well.
 void putText(EventLogRecord& r, std::size_t at, std::size_t length, std::string_view text) {
-    const std::string raw = platform::utf8ToCp1251(text);
+    std::string raw = platform::utf8ToCp1251(text);
+    raw.resize(std::min(raw.find('\0'), raw.size()));
     const auto first = r.extra.begin() + static_cast<std::ptrdiff_t>(at);
     std::fill_n(first, length, 0);
     std::copy_n(raw.begin(), std::min(raw.size(), length), first);

@@ -160,6 +160,10 @@ TEST(EventLogRecord, TextsOfTheExtraBytes) {
     EXPECT_EQ(fuellerNameOf(r), "Иванов");
     setVersionText(r, "DUZI-1.25");
     EXPECT_EQ(versionTextOf(r), "DUZI-1.25");
+    // A zero character ends a text: nothing after it is kept.
+    setNames(r, std::string("ab\0cd", 5), "");
+    EXPECT_EQ(fuellerNameOf(r), "ab");
+    EXPECT_EQ(r.extra[3], 0);
 }
 
 TEST(EventLogLine, WorkedExamplesOfTheColumns) {
