@@ -44,7 +44,8 @@ struct Errors final : app::Log {
 
 double floorSeconds(std::size_t recordBytes, const platform::LineSettings& line) {
     const std::size_t chars =
-        services::kEventLogRecords * (kRequestBytes + link::readAnswerLength(static_cast<std::uint16_t>(recordBytes / 2)));
+        services::kEventLogRecords *
+        (kRequestBytes + link::readAnswerLength(static_cast<std::uint16_t>(recordBytes / 2)));
     return static_cast<double>(chars * line.bitsPerCharacter()) / line.baud;
 }
 
@@ -102,7 +103,8 @@ Figures measure(const std::string& version, int runs) {
 int main(int argc, char** argv) {
     int runs = 3;
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
     std::printf("event log, 1024 records at 115200 bit/s, wire time emulated, %d runs:\n", runs);
     for (const char* version : {"DOZE-1.31", "DOZE-1.20"}) {
         Figures f = measure(version, runs);
@@ -113,10 +115,11 @@ int main(int argc, char** argv) {
         std::sort(f.seconds.begin(), f.seconds.end());
         const double median = f.seconds[f.seconds.size() / 2];
         const double ratio = median / f.floor;
-        std::printf("  %s (%s records)  median %.3f s  worst %.3f s  floor %.3f s  ratio %.3f  "
-                    "target <= %.2f: %s\n",
-                    version, std::string(version) == "DOZE-1.31" ? "64-byte" : "40-byte", median,
-                    f.seconds.back(), f.floor, ratio, kTarget, ratio <= kTarget ? "met" : "MISSED");
+        std::printf(
+            "  %s (%s records)  median %.3f s  worst %.3f s  floor %.3f s  ratio %.3f  "
+            "target <= %.2f: %s\n",
+            version, std::string(version) == "DOZE-1.31" ? "64-byte" : "40-byte", median,
+            f.seconds.back(), f.floor, ratio, kTarget, ratio <= kTarget ? "met" : "MISSED");
     }
     return 0;
 }

@@ -42,7 +42,8 @@ const std::vector<CliCommand>& commandTable() {
          "[--password-stdin] [--password-folder DIR] | convert IN OUT [--family reader|fuel|tag] "
          "[--card-format N]",
          runCards},
-        {"log", "read [--out FILE] [--csv FILE] | erase [--password-stdin] [--password-folder DIR]", runLog},
+        {"log", "read [--out FILE] [--csv FILE] | erase [--password-stdin] [--password-folder DIR]",
+         runLog},
         {"iotest", "[--yes]", runIoTest},
         {"help", "update [--host HOST]", runHelp, false},
         {"tag", "write N [--increment] [--auto] [--count K] [--seconds S] [--report-host HOST]",

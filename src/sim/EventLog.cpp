@@ -15,8 +15,7 @@ namespace {
 
 constexpr std::uint8_t kIllegalAddress = 0x02;
 // Registers a record request may reach: the last record's address plus a long record.
-constexpr std::uint16_t kLogRegisters =
-    services::kEventLogRecords + services::kLongRecordBytes / 2;
+constexpr std::uint16_t kLogRegisters = services::kEventLogRecords + services::kLongRecordBytes / 2;
 constexpr std::uint8_t kLogEraseEvent = 5;
 
 // 05.03.2024 06:58:10 UTC, when the sample log begins.
@@ -165,8 +164,12 @@ void fillSampleEventLog(EventLog& log, std::uint8_t address, const std::string& 
 void fillEventLog(EventLog& log, EventLogFill fill, std::uint8_t address,
                   const std::string& version) {
     switch (fill) {
-        case EventLogFill::Sample: fillSampleEventLog(log, address, version); break;
-        case EventLogFill::Empty: log.clear(); break;
+        case EventLogFill::Sample:
+            fillSampleEventLog(log, address, version);
+            break;
+        case EventLogFill::Empty:
+            log.clear();
+            break;
         case EventLogFill::Full:
             for (std::size_t i = 0; i < services::kEventLogRecords; ++i) {
                 const Fuelling f{kSampleStart + static_cast<std::uint32_t>(i) * 600,
@@ -205,17 +208,17 @@ void installEventLog(VirtualDevice& device, platform::Clock& clock) {
                       m.setBytes(reg, log->bytes(index, size));
                       return std::optional<std::uint8_t>();
                   });
-    device.onWrite(kRegEventLog, 1,
-                   [log, &clock, address = setup.address](RegisterMemory& m, std::uint16_t,
-                                                          std::span<const std::uint8_t>) {
-                       if (m.word(kRegEventLog) != 1) return std::optional<std::uint8_t>();
-                       log->clear();
-                       const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                           clock.wallNow().time_since_epoch());
-                       log->set(0, event(kLogEraseEvent, static_cast<std::uint32_t>(now.count()),
-                                         address));
-                       return std::optional<std::uint8_t>();
-                   });
+    device.onWrite(
+        kRegEventLog, 1,
+        [log, &clock, address = setup.address](RegisterMemory& m, std::uint16_t,
+                                               std::span<const std::uint8_t>) {
+            if (m.word(kRegEventLog) != 1) return std::optional<std::uint8_t>();
+            log->clear();
+            const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                clock.wallNow().time_since_epoch());
+            log->set(0, event(kLogEraseEvent, static_cast<std::uint32_t>(now.count()), address));
+            return std::optional<std::uint8_t>();
+        });
 }
 
 }  // namespace zr::sim

@@ -46,7 +46,7 @@ class EventLog {
 enum class EventLogFill {
     Sample,  // sampleEventLog()
     Empty,
-    Full,    // 1024 transactions: the longest download there is
+    Full,  // 1024 transactions: the longest download there is
 };
 
 // A day and a half of a fuel controller's life: power on and off, configuration,

@@ -33,11 +33,13 @@ struct Faults {
     std::atomic<int> loaderFaultCommand{-1};         // the one-shot loader faults wait for the answer
                                                      // to this command (-1: the next answer)
     std::atomic<int> loseCardBlockAnswer{-1};        // lose the answer to the n-th card record block from now (0: the next)
-    std::atomic<int> eventLogSilentFrom{-1};         // go silent when this event-log record is asked for (-1: never)
+    // Go silent when this event-log record is asked for (-1: never).
+    std::atomic<int> eventLogSilentFrom{-1};
 
-    // The test register's inputs (bit 0 input 1 .. bit 5 input 6), whatever the outputs do.
-    std::atomic<int> ioOpenInputs{0};                // never close: a broken wire
-    std::atomic<int> ioShortedInputs{0};             // always closed: a short circuit
+    // The test register's inputs (bit 0 input 1 .. bit 5 input 6), whatever the outputs do:
+    // held open (a broken wire) or closed (a short circuit).
+    std::atomic<int> ioOpenInputs{0};
+    std::atomic<int> ioShortedInputs{0};
 };
 
 }  // namespace zr::sim

@@ -122,9 +122,9 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
             continue;
         }
         static constexpr std::string_view kTakeValues[] = {
-            "--type",   "--version",    "--serial",   "--caps",         "--addr", "--baud",
-            "--format", "--protection", "--password", "--response-key", "--link",
-            "--lose-card-block", "--tag-cycle", "--event-log", "--log-silent-at",
+            "--type",    "--version",         "--serial",     "--caps",      "--addr",
+            "--baud",    "--format",          "--protection", "--password",  "--response-key",
+            "--link",    "--lose-card-block", "--tag-cycle",  "--event-log", "--log-silent-at",
             "--io-open", "--io-shorted"};
         if (std::find(std::begin(kTakeValues), std::end(kTakeValues), a) == std::end(kTakeValues)) {
             error = "unknown option " + a;

@@ -33,8 +33,8 @@ TEST(LogCli, ReadsTheTextFileAndTheCsvOfOneLog) {
     SimRig rig(test::setupFor(53), {.openPort = false});
     rig.device.withMemory([](sim::RegisterMemory& m) { m.setWord(sim::kRegSurnameMode, 1); });
     test::TempDir dir;
-    const auto r = zrctl(rig, {"log", "read", "--out", dir.file("log.txt"), "--csv",
-                               dir.file("log.csv")});
+    const auto r =
+        zrctl(rig, {"log", "read", "--out", dir.file("log.txt"), "--csv", dir.file("log.csv")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "records=19\n");
     EXPECT_EQ(readText(dir.file("log.txt")), test::fixture("LogList-names-en.txt"));
@@ -126,8 +126,8 @@ TEST(IoTestCli, BothStepsWithAndWithoutThePrompt) {
     // Nobody at the keyboard: the device leaves the test state.
     SimRig left(test::setupFor(52), {.openPort = false});
     EXPECT_EQ(zrctl(left, {"iotest"}).exitCode, 1);
-    EXPECT_EQ(left.device.withMemory([](sim::RegisterMemory& m) { return m.word(sim::kRegTestIo); }),
-              3);
+    EXPECT_EQ(
+        left.device.withMemory([](sim::RegisterMemory& m) { return m.word(sim::kRegTestIo); }), 3);
 }
 
 }  // namespace

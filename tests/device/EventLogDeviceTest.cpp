@@ -3,8 +3,8 @@
 // protection.
 #include <gtest/gtest.h>
 
-#include "core/platform/AtomicFile.h"
 #include "core/link/DeviceType.h"
+#include "core/platform/AtomicFile.h"
 #include "core/platform/LineSettings.h"
 #include "core/services/EventLogDownload.h"
 #include "core/services/EventLogErase.h"

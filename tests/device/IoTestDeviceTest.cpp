@@ -39,7 +39,8 @@ class IoTestDevice : public ::testing::Test {
         return texts(second);
     }
     static std::uint16_t testRegister(SimRig& rig) {
-        return rig.device.withMemory([](sim::RegisterMemory& m) { return m.word(sim::kRegTestIo); });
+        return rig.device.withMemory(
+            [](sim::RegisterMemory& m) { return m.word(sim::kRegTestIo); });
     }
 };
 
@@ -94,10 +95,9 @@ TEST_F(IoTestDevice, EachFaultyInputHasItsLineBeforeOneVerdict) {
     rig.device.faults().ioOpenInputs = inputBit(2) | inputBit(6);
     rig.device.faults().ioShortedInputs = inputBit(5);
     IoTestResult r;
-    EXPECT_EQ(run(rig, &r),
-              (std::vector<std::string>{"Input 2 is closed (white)",
-                                        "Input 6 is closed (green/white)",
-                                        "Input 5 is open (green)", "Test FAILED"}));
+    EXPECT_EQ(run(rig, &r), (std::vector<std::string>{"Input 2 is closed (white)",
+                                                      "Input 6 is closed (green/white)",
+                                                      "Input 5 is open (green)", "Test FAILED"}));
     EXPECT_EQ(r.closedFailures, (std::vector<int>{2, 6}));
     EXPECT_EQ(r.openFailures, (std::vector<int>{5}));
 }
@@ -110,9 +110,9 @@ TEST_F(IoTestDevice, Type64WithoutTheOptionNeverLooksAtInputs4To6) {
     // With the option inputs 5 and 6 count, input 4 still does not.
     SimRig option(test::setupFor(64, 0x05));
     option.device.faults().ioShortedInputs = inputBit(4) | inputBit(5) | inputBit(6);
-    EXPECT_EQ(run(option), (std::vector<std::string>{"Input 5 is open (green)",
-                                                     "Input 6 is open (green/white)",
-                                                     "Test FAILED"}));
+    EXPECT_EQ(run(option),
+              (std::vector<std::string>{"Input 5 is open (green)", "Input 6 is open (green/white)",
+                                        "Test FAILED"}));
 }
 
 TEST_F(IoTestDevice, TheTagReaderChecksInput4WithItsOwnWords) {
@@ -131,9 +131,10 @@ TEST_F(IoTestDevice, TheTagReaderChecksInput4WithItsOwnWords) {
 TEST_F(IoTestDevice, ASilentDeviceFailsTheClosedCheckOnly) {
     SimRig rig(test::setupFor(63, 0x01));
     rig.device.faults().silent = true;
-    EXPECT_EQ(run(rig), (std::vector<std::string>{
-                            "Input 1 is closed (yellow)", "Input 2 is closed (white)",
-                            "Input 3 is closed (blue)", "Input 4 is closed (pink)", "Test FAILED"}));
+    EXPECT_EQ(run(rig),
+              (std::vector<std::string>{"Input 1 is closed (yellow)", "Input 2 is closed (white)",
+                                        "Input 3 is closed (blue)", "Input 4 is closed (pink)",
+                                        "Test FAILED"}));
 }
 
 TEST_F(IoTestDevice, RussianWords) {
@@ -143,7 +144,8 @@ TEST_F(IoTestDevice, RussianWords) {
     EXPECT_EQ(run(rig), (std::vector<std::string>{"Вход  замкнут (розовый)", "Тест НЕ пройден"}));
     SimRig good(test::setupFor(53));
     good.device.faults().ioShortedInputs = inputBit(1);
-    EXPECT_EQ(run(good), (std::vector<std::string>{"Вход 1 разомкнут (желтый)", "Тест НЕ пройден"}));
+    EXPECT_EQ(run(good),
+              (std::vector<std::string>{"Вход 1 разомкнут (желтый)", "Тест НЕ пройден"}));
 }
 
 }  // namespace

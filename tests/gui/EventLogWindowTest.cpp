@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -65,7 +66,7 @@ class EventLogWindowTest : public QObject {
 
     // The window connected to `sim`, its viewer question answered with `open`.
     std::unique_ptr<gui::TForm1> openConnected(SimulatedDevice&, app::Language language,
-                                         QStringList* asked = nullptr, bool open = true) {
+                                               QStringList* asked = nullptr, bool open = true) {
         app::setLanguage(language);
         auto form = test::openDeviceWindow(*home_, language);
         test::ConnectionWatch connected(*form);
@@ -97,9 +98,11 @@ class EventLogWindowTest : public QObject {
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QString>("fuellings");
         QTest::newRow("ru") << int(app::Language::Russian) << "LogList-names-ru.txt"
-                            << "Файл LogList.txt сохранен" << "Заправка";
+                            << "Файл LogList.txt сохранен"
+                            << "Заправка";
         QTest::newRow("en") << int(app::Language::English) << "LogList-names-en.txt"
-                            << "File LogList.txt saved" << "Fuelling";
+                            << "File LogList.txt saved"
+                            << "Fuelling";
     }
 
     void downloadWritesTheFileAndOffersTheViewer() {
@@ -158,6 +161,16 @@ class EventLogWindowTest : public QObject {
             QTest::qWait(200);
             QVERIFY(viewer->grab().save(
                 QString("%1/EventLogViewer-%2.png").arg(shots, QTest::currentDataTag())));
+            // The file menu with the two items of the log.
+            for (QObject* o : form->menu.miLog->associatedObjects()) {
+                if (auto* menu = qobject_cast<QMenu*>(o)) {
+                    menu->popup(form->mapToGlobal(QPoint(0, 0)));
+                    QTest::qWait(100);
+                    QVERIFY(menu->grab().save(
+                        QString("%1/FileMenu-fuel-%2.png").arg(shots, QTest::currentDataTag())));
+                    menu->hide();
+                }
+            }
         }
     }
 
@@ -176,7 +189,8 @@ class EventLogWindowTest : public QObject {
         QCOMPARE(incomplete.size(), 1);
         // Both in the error colour, not in that of the information line before them.
         QCOMPARE(incomplete[0], transferError[0]);
-        QVERIFY(incomplete[0] != test::logLines(*form, "Writing file LogList.txt. Please wait...")[0]);
+        QVERIFY(incomplete[0] !=
+                test::logLines(*form, "Writing file LogList.txt. Please wait...")[0]);
         QCOMPARE(test::logLines(*form, "File LogList.txt saved").size(), 0);
         QVERIFY(fileBytes(home_->path() / "LogList.txt").find(" 0010:  ") != std::string::npos);
         QCOMPARE(asked.size(), 1);
@@ -195,7 +209,7 @@ class EventLogWindowTest : public QObject {
     }
 
     void eraseAndTheIoTestRunOnTheDeviceThread() {
-        SimulatedDevice sim(64, 0x01);  // DUZI-1.25 without the option: inputs 1..3
+        SimulatedDevice sim(64, 0x01);               // DUZI-1.25 without the option: inputs 1..3
         sim.device.faults().ioShortedInputs = 0x38;  // 4..6: never looked at
         auto form = openConnected(sim, app::Language::English);
         QVERIFY(form);
@@ -233,7 +247,8 @@ class EventLogWindowTest : public QObject {
         QTemporaryDir dir;
         auto file = [&](const char* name) { return (dir.path() + "/" + name).toStdString(); };
         const std::string csv = file("log.csv");
-        QVERIFY(platform::writeFileAtomically(csv, services::writeEventLogCsv(log.entries(), format)));
+        QVERIFY(
+            platform::writeFileAtomically(csv, services::writeEventLogCsv(log.entries(), format)));
 
         gui::EventLogViewer viewer;
         QStringList warnings;

@@ -43,8 +43,8 @@ TEST(EventLogSim, RecordsAreReadWholeAtTheSizeTheDeviceUses) {
 
 TEST(EventLogSim, OptionsOfTheLogAndTheTestRegister) {
     std::string error;
-    const auto o = parseSimOptions({"--type", "64", "--event-log", "full", "--log-silent-at",
-                                    "100", "--io-open", "2,5", "--io-shorted", "6"},
+    const auto o = parseSimOptions({"--type", "64", "--event-log", "full", "--log-silent-at", "100",
+                                    "--io-open", "2,5", "--io-shorted", "6"},
                                    error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->eventLog, EventLogFill::Full);

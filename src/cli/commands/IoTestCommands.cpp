@@ -29,7 +29,8 @@ int runIoTest(CliContext& c, const std::vector<std::string>& args) {
         std::string line;
         if (!std::getline(std::cin, line)) {
             // Nobody answered: leave the device as the test's end would.
-            c.link.writeOne(services::kRegTestIo, services::kIoTestEnd, std::chrono::milliseconds(50));
+            c.link.writeOne(services::kRegTestIo, services::kIoTestEnd,
+                            std::chrono::milliseconds(50));
             c.log.error(app::tr2("Тест прерван", "Test cancelled"));
             return kExitFailure;
         }

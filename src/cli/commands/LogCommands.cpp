@@ -41,7 +41,8 @@ ReadLogInput logInput(CliContext& c, const IdentifiedDevice& device) {
     in.speedIndex = c.speedIndex();
     if (device.versionRead && device.features.surnames)
         in.surnameMode = cards::syncSurnameMode(c.link, platform::Clock::system(), false);
-    const auto config = config::readConfiguration(c.link, c.log, {in.typeCode, in.speedIndex, false, false});
+    const auto config =
+        config::readConfiguration(c.link, c.log, {in.typeCode, in.speedIndex, false, false});
     if (config.fuelPage) in.oldFormatChecked = config.fuelPage->cards.cbOldVRFC;
     return in;
 }
@@ -103,8 +104,8 @@ int logErase(CliContext& c, std::vector<std::string> args) {
     if (!takePasswordOptions(args, options, error) || !args.empty()) return kExitUsage;
     const auto device = fuelController(c);
     if (!device) return kExitFailure;
-    const auto r = eraseEventLog(c.link, platform::Clock::system(), c.log,
-                                 passwordContext(*device, options));
+    const auto r =
+        eraseEventLog(c.link, platform::Clock::system(), c.log, passwordContext(*device, options));
     return r.erased ? kExitOk : kExitFailure;
 }
 

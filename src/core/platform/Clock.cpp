@@ -19,9 +19,6 @@ std::tm localTime(WallTime time) {
     return local;
 }
 
-namespace {
-
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -30,8 +27,6 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
-
-}  // namespace
 
 std::int64_t localWallSeconds(WallTime time) {
     const std::tm local = localTime(time);
@@ -49,6 +44,12 @@ std::tm civilTime(std::int64_t seconds) {
     gmtime_r(&t, &tm);
 #endif
     return tm;
+}
+
+std::string civilTimeText(std::int64_t seconds, const char* format) {
+    const std::tm tm = civilTime(seconds);
+    char text[64];
+    return std::string(text, std::strftime(text, sizeof text, format, &tm));
 }
 
 Clock& Clock::system() {

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
+#include <limits>
 
 #include "core/app/Language.h"
 #include "core/cards/DelimitedText.h"
@@ -40,9 +39,9 @@ enum Column {
 };
 
 constexpr std::array<const char*, kColumnCount> kNames = {
-    "entry",     "time",      "kind",         "event_code",  "event",    "fuel_l",
-    "t_sec",     "event_value", "fueller_id", "driver_id",   "fueller_name", "driver_name",
-    "latitude",  "longitude", "address",      "packet",      "status",   "version"};
+    "entry",    "time",        "kind",       "event_code", "event",        "fuel_l",
+    "t_sec",    "event_value", "fueller_id", "driver_id",  "fueller_name", "driver_name",
+    "latitude", "longitude",   "address",    "packet",     "status",       "version"};
 
 constexpr const char* kTransaction = "transaction";
 constexpr const char* kEventKind = "event";
@@ -52,7 +51,8 @@ constexpr int kDegreeDecimals = 7;
 // ---- Cells written ----
 
 bool looksLikeFormula(std::string_view text) {
-    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
 std::string textCell(const std::string& text) {
@@ -60,10 +60,7 @@ std::string textCell(const std::string& text) {
 }
 
 std::string isoTime(std::uint32_t time) {
-    const std::tm tm = platform::civilTime(time);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return text;
+    return platform::civilTimeText(time, "%Y-%m-%dT%H:%M:%SZ");
 }
 
 std::string litresText(std::int32_t millilitres) {
@@ -108,7 +105,8 @@ cards::DelimitedRow rowOf(const EventLogEntry& e, const EventLogFormat& f) {
 // ---- Cells read ----
 
 std::string plainText(std::string text) {
-    if (text.size() > 1 && text.front() == '\'' && looksLikeFormula(std::string_view(text).substr(1)))
+    if (text.size() > 1 && text.front() == '\'' &&
+        looksLikeFormula(std::string_view(text).substr(1)))
         text.erase(0, 1);
     return text;
 }
@@ -156,16 +154,6 @@ std::optional<std::uint32_t> positionOf(std::string_view text) {
     return static_cast<std::uint32_t>(raw);
 }
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 // "YYYY-MM-DDThh:mm:ssZ" back to seconds since 1970.
 std::optional<std::uint32_t> timeOf(std::string_view t) {
     if (t.size() != 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
@@ -180,7 +168,7 @@ std::optional<std::uint32_t> timeOf(std::string_view t) {
     if (!year || !month || !day || !hour || !minute || !second || *month < 1 || *month > 12 ||
         *day < 1 || *day > 31 || *hour > 23 || *minute > 59 || *second > 59)
         return std::nullopt;
-    const std::int64_t days = daysFromCivil(*year, *month, *day);
+    const std::int64_t days = platform::daysFromCivil(*year, *month, *day);
     const std::int64_t seconds = days * 86400 + *hour * 3600 + *minute * 60 + *second;
     // A day that the month does not have comes out as another date: refused.
     if (seconds < 0 || seconds > std::numeric_limits<std::uint32_t>::max() ||
@@ -298,8 +286,8 @@ std::optional<EventLogTable> readEventLogCsv(std::string_view bytes, std::string
             keepOnlyTexts(r);
         } else {
             r.fuellerId = in.need<std::uint64_t>(kFuellerId, unsignedNumber<std::uint64_t>);
-            r.parameter = static_cast<std::uint32_t>(in.optional<std::int32_t>(
-                kTSec, [](const std::string& s) {
+            r.parameter = static_cast<std::uint32_t>(
+                in.optional<std::int32_t>(kTSec, [](const std::string& s) {
                     return wholeNumber<std::int32_t>(s, std::numeric_limits<std::int32_t>::min(),
                                                      std::numeric_limits<std::int32_t>::max());
                 }));
@@ -312,8 +300,9 @@ std::optional<EventLogTable> readEventLogCsv(std::string_view bytes, std::string
             keepOnlyTexts(r);
         }
         if (const auto bad = in.bad()) {
-            error = rowError(i + 1, app::tr2("неверное значение в столбце ", "bad value in column ") +
-                                        std::string(kNames[*bad]));
+            error =
+                rowError(i + 1, app::tr2("неверное значение в столбце ", "bad value in column ") +
+                                    std::string(kNames[*bad]));
             return std::nullopt;
         }
         table.entries.push_back(std::move(e));

@@ -1,6 +1,5 @@
 #include "core/services/EventLogDays.h"
 
-#include <ctime>
 #include <map>
 
 #include "core/platform/Clock.h"
@@ -12,10 +11,7 @@ constexpr std::uint32_t kDay = 86400;
 }  // namespace
 
 std::string DayLitres::dateText() const {
-    const std::tm tm = platform::civilTime(day);
-    char text[16];
-    std::strftime(text, sizeof text, "%d.%m.%Y", &tm);
-    return text;
+    return platform::civilTimeText(day, "%d.%m.%Y");
 }
 
 std::vector<DayLitres> litresPerDay(const std::vector<EventLogEntry>& entries) {

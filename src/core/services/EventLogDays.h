@@ -10,7 +10,7 @@ namespace zr::services {
 
 // Fuel dispensed on one day (UTC), from the log's transactions.
 struct DayLitres {
-    std::uint32_t day = 0;      // the day's first second since 1970
+    std::uint32_t day = 0;  // the day's first second since 1970
     std::int64_t millilitres = 0;
     int fuellings = 0;
     std::string dateText() const;  // "dd.mm.yyyy"

@@ -70,9 +70,8 @@ std::string eventLogFileBytes(const EventLogRead& read, std::size_t* lines) {
     return platform::utf8ToCp1251(text);
 }
 
-SaveLogResult saveEventLog(link::ModbusLink& link, app::Log& log,
-                           cards::TransferProgress& progress, const ReadLogInput& in,
-                           const std::filesystem::path& file) {
+SaveLogResult saveEventLog(link::ModbusLink& link, app::Log& log, cards::TransferProgress& progress,
+                           const ReadLogInput& in, const std::filesystem::path& file) {
     SaveLogResult result;
     const std::string name = file.filename().string();
     log.info(named("Идет запись файла %s. Ждите...", "Writing file %s. Please wait...", name));

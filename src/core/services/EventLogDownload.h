@@ -63,8 +63,7 @@ struct SaveLogResult {
 // Reports as it goes: the file it writes, a transfer error, and at the end that the file
 // was saved, or in red that it is incomplete with the number of records it holds, or
 // that it could not be written.
-SaveLogResult saveEventLog(link::ModbusLink& link, app::Log& log,
-                           cards::TransferProgress& progress, const ReadLogInput& input,
-                           const std::filesystem::path& file);
+SaveLogResult saveEventLog(link::ModbusLink& link, app::Log& log, cards::TransferProgress& progress,
+                           const ReadLogInput& input, const std::filesystem::path& file);
 
 }  // namespace zr::services

@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <ctime>
 
 #include "core/app/Language.h"
 #include "core/config/TextFields.h"
@@ -56,14 +55,13 @@ std::string transactionLine(const EventLogEntry& e, const EventLogFormat& f) {
     const EventLogRecord& r = e.record;
     // The IDs are unsigned: a card number with its top bit set is printed as it is, not
     // as a negative number.
-    std::string line = printed(f.hexIds ? "%s     %12llx    %12llx    %3d    %6s   %5d"
-                                        : "%s     %12llu    %12llu    %3d    %6s   %5d",
-                               prefix(e).c_str(), static_cast<unsigned long long>(r.fuellerId),
-                               static_cast<unsigned long long>(r.driverId),
-                               static_cast<int>(r.parameter), fixed(r.litres(), 1).c_str(),
-                               r.status);
-    if (f.surnameMode)
-        line += "    " + fuellerNameOf(r) + "     " + driverNameOf(r);
+    std::string line =
+        printed(f.hexIds ? "%s     %12llx    %12llx    %3d    %6s   %5d"
+                         : "%s     %12llu    %12llu    %3d    %6s   %5d",
+                prefix(e).c_str(), static_cast<unsigned long long>(r.fuellerId),
+                static_cast<unsigned long long>(r.driverId), static_cast<int>(r.parameter),
+                fixed(r.litres(), 1).c_str(), r.status);
+    if (f.surnameMode) line += "    " + fuellerNameOf(r) + "     " + driverNameOf(r);
     return line + "\r\n";
 }
 
@@ -77,10 +75,7 @@ EventLogFormat eventLogFormat(std::uint8_t type, int version, bool surnameMode,
 }
 
 std::string eventLogTimeText(std::uint32_t time) {
-    const std::tm tm = platform::civilTime(time);
-    char text[32];
-    std::strftime(text, sizeof text, "%d.%m.%Y  %H:%M:%S", &tm);
-    return text;
+    return platform::civilTimeText(time, "%d.%m.%Y  %H:%M:%S");
 }
 
 std::string eventLogHeader(bool surnameMode) {
@@ -112,12 +107,15 @@ std::optional<std::string> eventDescription(const EventLogRecord& r, const Event
             return withVersion(version, "+++ включение питания  +++ Версия: %s",
                                "+++ power on +++ Version: %s", "+++ включение питания  +++",
                                "+++ power on +++");
-        case 1: return tr2("--- отключение питания ---", "--- power off ---");
+        case 1:
+            return tr2("--- отключение питания ---", "--- power off ---");
         case 4:
             return withValue("--> запись % d карт в прибор", "--> write % d cards to device",
                              r.parameter);
-        case 5: return tr2("!!! стирание журнала !!!", "!!! log erase !!!");
-        case 6: return tr2("!!! изменение конфигурации !!!", "!!! configuration changed !!!");
+        case 5:
+            return tr2("!!! стирание журнала !!!", "!!! log erase !!!");
+        case 6:
+            return tr2("!!! изменение конфигурации !!!", "!!! configuration changed !!!");
         case 7:
             // "Bерсия" with a Latin B, as the device's users have always seen it.
             return withVersion(version, "### обновление прошивки  - Bерсия: %s",
@@ -132,12 +130,15 @@ std::optional<std::string> eventDescription(const EventLogRecord& r, const Event
         case 10:
             return withValue("!!! установка защиты в приборе (уровень - %d)",
                              "!!! protection set in device (level - %d)", r.parameter);
-        case 11: return tr2("!!! сброс защиты в приборе", "!!! protection reset in device");
+        case 11:
+            return tr2("!!! сброс защиты в приборе", "!!! protection reset in device");
         case 12:
-            return tr2("!!! сброс защиты в приборе хэшем", "!!! protection reset in device by hash");
+            return tr2("!!! сброс защиты в приборе хэшем",
+                       "!!! protection reset in device by hash");
         case 13:
             return tr2("!!! изменение идентификатора прибора", "!!! device identifier changed");
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -60,8 +60,7 @@ bool recordsCarryVersion(std::uint8_t type, int version) {
 }
 
 std::size_t eventLogRecordBytes(std::uint8_t type, int version, bool surnameMode) {
-    return recordsCarryVersion(type, version) || surnameMode ? kLongRecordBytes
-                                                             : kShortRecordBytes;
+    return recordsCarryVersion(type, version) || surnameMode ? kLongRecordBytes : kShortRecordBytes;
 }
 
 RecordState checkEventLogRecord(std::span<const std::uint8_t> b) {

@@ -32,15 +32,15 @@ std::size_t eventLogRecordBytes(std::uint8_t typeCode, int firmwareVersion, bool
 struct EventLogRecord {
     std::uint8_t packet = 0;
     std::uint8_t address = 0;
-    std::int32_t fuelMl = 0;       // fuel dispensed, millilitres
-    std::uint32_t parameter = 0;   // T in seconds (transactions); the event's value (events)
-    bool event = false;            // bytes 11..17 all 0x11
-    std::uint8_t eventCode = 0;    // byte 10 of an event
-    std::uint64_t fuellerId = 0;   // transactions
+    std::int32_t fuelMl = 0;      // fuel dispensed, millilitres
+    std::uint32_t parameter = 0;  // T in seconds (transactions); the event's value (events)
+    bool event = false;           // bytes 11..17 all 0x11
+    std::uint8_t eventCode = 0;   // byte 10 of an event
+    std::uint64_t fuellerId = 0;  // transactions
     std::uint64_t driverId = 0;
-    std::uint32_t latitude = 0;    // 1/1,200,000 degree
+    std::uint32_t latitude = 0;  // 1/1,200,000 degree
     std::uint32_t longitude = 0;
-    std::uint32_t time = 0;        // seconds since 1970, UTC
+    std::uint32_t time = 0;  // seconds since 1970, UTC
     std::uint8_t status = 0;
     // 64-byte records only: bytes 40..63. They hold the version text of power-on and
     // firmware-update events (40..55) or, in surname mode, the two names (40..45 fueller,

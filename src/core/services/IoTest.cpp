@@ -50,9 +50,9 @@ std::optional<Wiring> wiringOf(std::uint8_t type, std::uint8_t caps) {
     const bool option = caps & kOptionBit;
     if (type == link::kTypeTagReader) return std::nullopt;
     if (type == link::kTypeZova || (type == link::kTypeVivo && !option))
-        return Wiring{{"Соедините Серый, Синий и Розовый провода",
-                       "Connect the gray, blue, and pink wires"},
-                      kOrangeWhiteYellow};
+        return Wiring{
+            {"Соедините Серый, Синий и Розовый провода", "Connect the gray, blue, and pink wires"},
+            kOrangeWhiteYellow};
     if (type == link::kTypeDuzi && option)
         return Wiring{{"Соедините Серый, Зеленый, Зеленый с белой полосой провода",
                        "Connect the gray, green, and green/white wires"},
@@ -84,18 +84,22 @@ bool isSet(std::uint16_t inputs, int input) {
 std::vector<int> ioTestInputs(std::uint8_t type, std::uint8_t caps) {
     const bool option = caps & kOptionBit;
     switch (type) {
-        case link::kTypeTagReader: return {kTagReaderInput};
+        case link::kTypeTagReader:
+            return {kTagReaderInput};
         case link::kTypeZova:
-        case link::kTypeVivo: return option ? std::vector{1, 2, 3, 4, 5, 6} : std::vector{1, 2, 3, 4};
-        case link::kTypeDuzi: return option ? std::vector{1, 2, 3, 5, 6} : std::vector{1, 2, 3};
-        default: return {1, 2, 3, 4, 5, 6};
+        case link::kTypeVivo:
+            return option ? std::vector{1, 2, 3, 4, 5, 6} : std::vector{1, 2, 3, 4};
+        case link::kTypeDuzi:
+            return option ? std::vector{1, 2, 3, 5, 6} : std::vector{1, 2, 3};
+        default:
+            return {1, 2, 3, 4, 5, 6};
     }
 }
 
 void prepareIoTest(link::ModbusLink& link, app::Log& log, std::uint8_t type, std::uint8_t caps) {
     log.success(app::tr2("Проверка входов-выходов:", "I/O test:"));
-    log.info(app::tr2("Должен дополнительно гореть красный светодиод",
-                      "The red LED should also be on"));
+    log.info(
+        app::tr2("Должен дополнительно гореть красный светодиод", "The red LED should also be on"));
     if (const auto wiring = wiringOf(type, caps)) {
         log.info(wiring->first.text());
         log.info(wiring->second.text());

@@ -13,8 +13,8 @@ namespace zr::services {
 // off, and every input must follow. Reading the register gives the inputs, bit 0 input 1
 // (yellow wire) to bit 5 input 6 (green with a white stripe).
 inline constexpr std::uint16_t kRegTestIo = 0x001C;
-inline constexpr std::uint16_t kIoTestArmed = 0x800C;       // before and after the closed check
-inline constexpr std::uint16_t kIoTestOutputsOn = 0x800F;   // the closed check
+inline constexpr std::uint16_t kIoTestArmed = 0x800C;         // before and after the closed check
+inline constexpr std::uint16_t kIoTestOutputsOn = 0x800F;     // the closed check
 inline constexpr std::uint16_t kIoTestTagReaderOff = 0x8008;  // the tag reader's open check
 inline constexpr std::uint16_t kIoTestEnd = 3;
 
@@ -26,8 +26,7 @@ std::vector<int> ioTestInputs(std::uint8_t typeCode, std::uint8_t caps);
 
 // The first press: says what the test is and how to wire the device, then puts the
 // device into the test state.
-void prepareIoTest(link::ModbusLink& link, app::Log& log, std::uint8_t typeCode,
-                   std::uint8_t caps);
+void prepareIoTest(link::ModbusLink& link, app::Log& log, std::uint8_t typeCode, std::uint8_t caps);
 
 struct IoTestResult {
     std::vector<int> closedFailures;  // inputs that did not close with the outputs on

@@ -52,8 +52,8 @@ EventLogViewer::~EventLogViewer() = default;
 void EventLogViewer::buildWindow() {
     ui.lbKind = named<QLabel>("lbKind", chosen("Записи:", "Records:"));
     ui.cbKind = named<QComboBox>("cbKind");
-    ui.cbKind->addItems({chosen("Все", "All"), chosen("Заправки", "Fuellings"),
-                         chosen("События", "Events")});
+    ui.cbKind->addItems(
+        {chosen("Все", "All"), chosen("Заправки", "Fuellings"), chosen("События", "Events")});
     ui.lbKind->setBuddy(ui.cbKind);
     ui.lbCard = named<QLabel>("lbCard", chosen("Карта:", "Card:"));
     ui.edCard = named<QLineEdit>("edCard");
@@ -164,21 +164,21 @@ bool EventLogViewer::saveCsv(const QString& path) {
     if (platform::writeFileAtomically(path.toStdString(),
                                       services::writeEventLogCsv(log.entries, log.format), &error))
         return true;
-    showWarning(windowTitle(), chosen("Не удалось записать файл \"%1\": %2",
-                                      "Cannot write file \"%1\": %2")
-                                   .arg(path, QString::fromStdString(error)));
+    showWarning(windowTitle(),
+                chosen("Не удалось записать файл \"%1\": %2", "Cannot write file \"%1\": %2")
+                    .arg(path, QString::fromStdString(error)));
     return false;
 }
 
 void EventLogViewer::openClick() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, chosen("Открыть журнал", "Open log"), QString(), csvFilter());
+    const QString path = QFileDialog::getOpenFileName(this, chosen("Открыть журнал", "Open log"),
+                                                      QString(), csvFilter());
     if (!path.isEmpty()) openCsv(path);
 }
 
 void EventLogViewer::saveClick() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, chosen("Сохранить журнал", "Save log"), "LogList.csv", csvFilter());
+    const QString path = QFileDialog::getSaveFileName(this, chosen("Сохранить журнал", "Save log"),
+                                                      "LogList.csv", csvFilter());
     if (!path.isEmpty()) saveCsv(path);
 }
 

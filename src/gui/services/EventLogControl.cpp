@@ -92,14 +92,15 @@ void EventLogControl::installHandler() {
         }
         in.typeCode = id.typeCode;
         in.firmwareVersion = id.firmwareVersion;
-        in.surnameMode = in.surnameMode && cards::surnamesSupported(s.state().deviceConnected,
-                                                                    id.typeCode,
-                                                                    id.firmwareVersion);
+        in.surnameMode =
+            in.surnameMode &&
+            cards::surnamesSupported(s.state().deviceConnected, id.typeCode, id.firmwareVersion);
         in.speedIndex = s.speedIndex();
         link::LinkState& state = s.state();
         state.linkIdle = false;
         SessionProgress progress(s.events(), state);
-        SaveLogResult r = saveEventLog(s.link(), s.events(), progress, in, folder / kEventLogFileName);
+        SaveLogResult r =
+            saveEventLog(s.link(), s.events(), progress, in, folder / kEventLogFileName);
         state.linkIdle = true;
         onWindowThread(self, [self, r = std::move(r)] {
             static_cast<EventLogControl*>(self.data())->applyDownload(r);

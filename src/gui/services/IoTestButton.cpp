@@ -37,8 +37,7 @@ void IoTestButton::click() {
     c->runOperation<services::IoTestResult>(
         this,
         [](session::DeviceSession& s, app::Log& log) {
-            return services::measureIoTest(s.link(), log, s.identity().typeCode,
-                                           s.identity().caps);
+            return services::measureIoTest(s.link(), log, s.identity().typeCode, s.identity().caps);
         },
         [this](services::IoTestResult r) { emit measured(r); });
 }

@@ -23,16 +23,16 @@ constexpr std::uint32_t k0815 = 1709626500;  // 05.03.2024 08:15:00 UTC
 // A transaction as the device would send it, laid out byte by byte.
 std::vector<std::uint8_t> transactionBytes(std::size_t size = kShortRecordBytes) {
     std::vector<std::uint8_t> b(size, 0);
-    b[0] = 1;                                          // packet
-    b[1] = 0xF0;                                       // address
-    b[2] = 0x39, b[3] = 0x30;                          // 12345 ml
-    b[6] = 95;                                         // T
-    b[10] = 0x20, b[11] = 0xB9, b[12] = 0x5B;          // fueller 0x5BB920
-    b[18] = 0x34, b[19] = 0x12;                        // driver 0x1234
+    b[0] = 1;                                                // packet
+    b[1] = 0xF0;                                             // address
+    b[2] = 0x39, b[3] = 0x30;                                // 12345 ml
+    b[6] = 95;                                               // T
+    b[10] = 0x20, b[11] = 0xB9, b[12] = 0x5B;                // fueller 0x5BB920
+    b[18] = 0x34, b[19] = 0x12;                              // driver 0x1234
     b[26] = 0x80, b[27] = 0x14, b[28] = 0xEF, b[29] = 0x03;  // 66,000,000
     b[30] = 0x00, b[31] = 0x7A, b[32] = 0xB0, b[33] = 0x02;  // 45,120,000
     b[34] = 0x84, b[35] = 0xD4, b[36] = 0xE6, b[37] = 0x65;  // 1709626500
-    b[38] = 7;                                         // status
+    b[38] = 7;                                               // status
     b[39] = link::crc8(std::span(b).first(38));
     return b;
 }
@@ -107,21 +107,27 @@ TEST(EventLogRecord, EmptyAndCrcRules) {
     } cases[] = {
         {"as sent", good, RecordState::Valid},
         {"erased memory", erased, RecordState::Empty},
-        {"address FF with a parameter", [&] {
+        {"address FF with a parameter",
+         [&] {
              auto b = changed(1, 0xFF);
              b[39] = link::crc8(std::span(b).first(38));
              return b;
-         }(), RecordState::Valid},
-        {"parameter FF with another address", [&] {
+         }(),
+         RecordState::Valid},
+        {"parameter FF with another address",
+         [&] {
              auto b = noParameter;
              b[39] = link::crc8(std::span(b).first(38));
              return b;
-         }(), RecordState::Valid},
-        {"address and parameter FF", [&] {
+         }(),
+         RecordState::Valid},
+        {"address and parameter FF",
+         [&] {
              auto b = noParameter;
              b[1] = 0xFF;
              return b;
-         }(), RecordState::Empty},
+         }(),
+         RecordState::Empty},
         {"byte 0 spoilt", changed(0, 2), RecordState::BadCrc},
         {"byte 37 spoilt", changed(37, 0), RecordState::BadCrc},
         {"status spoilt", changed(38, 0), RecordState::Valid},
@@ -169,8 +175,7 @@ TEST(EventLogRecord, TextsOfTheExtraBytes) {
 TEST(EventLogLine, WorkedExamplesOfTheColumns) {
     LanguageScope english(Language::English);
     const EventLogEntry e{5, transaction()};
-    const std::string prefix =
-        " 0005:  05.03.2024  08:15:00   55.00000   37.60000    f0        1";
+    const std::string prefix = " 0005:  05.03.2024  08:15:00   55.00000   37.60000    f0        1";
     EventLogFormat plain;
     EXPECT_EQ(*eventLogLine(e, plain),
               prefix + "          6011168            4660     95      12.3       7\r\n");
@@ -184,8 +189,9 @@ TEST(EventLogLine, WorkedExamplesOfTheColumns) {
     EventLogFormat names;
     names.surnameMode = true;
     EXPECT_EQ(*eventLogLine(named, names),
-              prefix + "          6011168            4660     95      12.3       7    Иванов     "
-                       "Петров\r\n");
+              prefix +
+                  "          6011168            4660     95      12.3       7    Иванов     "
+                  "Петров\r\n");
 
     // A card number with its top bit set is an unsigned number, not a negative one.
     named.record.driverId = 0x8000000000001234ull;
@@ -244,8 +250,7 @@ TEST(EventLogLine, EventsInBothLanguages) {
         {event(11), older, "!!! сброс защиты в приборе", "!!! protection reset in device"},
         {event(12), older, "!!! сброс защиты в приборе хэшем",
          "!!! protection reset in device by hash"},
-        {event(13), older, "!!! изменение идентификатора прибора",
-         "!!! device identifier changed"},
+        {event(13), older, "!!! изменение идентификатора прибора", "!!! device identifier changed"},
     };
     const std::string prefix =
         " 0005:  05.03.2024  08:15:00   55.00000   37.60000    f0        1    ";
@@ -269,7 +274,7 @@ TEST(EventLogLine, OldFormatOnlyWhereTheDeviceTakesIt) {
         bool checked;
         bool hex;
     } cases[] = {
-        {64, 124, true, true},  {64, 123, true, false}, {53, 130, true, true},
+        {64, 124, true, true},  {64, 123, true, false},  {53, 130, true, true},
         {53, 129, true, false}, {53, 131, false, false}, {52, 300, true, false},
     };
     for (const auto& c : cases)
@@ -353,7 +358,8 @@ TEST_F(EventLogCsvTest, ReadsBackWhatItWrote) {
 
     // Another column order, a byte order mark, a column of its own and a blank line.
     const auto reordered = readEventLogCsv(
-        "\xEF\xBB\xBFnote,version,status,packet,address,longitude,latitude,driver_name,fueller_name,"
+        "\xEF\xBB\xBFnote,version,status,packet,address,longitude,latitude,driver_name,fueller_"
+        "name,"
         "driver_id,fueller_id,event_value,t_sec,fuel_l,event,event_code,kind,time,entry\r\n"
         "x,,0,3,208,37.6,55,,,77,6011168,,60,1.5,,,transaction,2024-03-06T00:00:00Z,12\r\n\r\n",
         error);
@@ -372,7 +378,8 @@ TEST_F(EventLogCsvTest, RefusesWhatIsNoLog) {
     const std::string header =
         "entry,time,kind,event_code,event,fuel_l,t_sec,event_value,fueller_id,driver_id,"
         "fueller_name,driver_name,latitude,longitude,address,packet,status,version\r\n";
-    const std::string good = "1,2024-03-05T08:15:00Z,transaction,,,1.000,95,,5,6,,,55,37,240,1,0,\r\n";
+    const std::string good =
+        "1,2024-03-05T08:15:00Z,transaction,,,1.000,95,,5,6,,,55,37,240,1,0,\r\n";
     auto row = [&](const std::string& from, const std::string& to) {
         std::string r = good;
         r.replace(r.find(from), from.size(), to);
