@@ -37,15 +37,11 @@ bool writableFolder(const fs::path& folder) {
 #endif
 }
 
+#ifndef _WIN32
 fs::path homeFolder() {
-#ifdef _WIN32
-    return envPath("USERPROFILE");
-#else
     return envPath("HOME");
-#endif
 }
 
-#ifndef _WIN32
 // XDG_DOCUMENTS_DIR in ~/.config/user-dirs.dirs, as in XDG_DOCUMENTS_DIR="$HOME/Documents".
 fs::path xdgDocuments(const fs::path& home) {
     fs::path config = envPath("XDG_CONFIG_HOME");
@@ -116,6 +112,15 @@ fs::path documentsFolder() {
     if (fs::path xdg = xdgDocuments(home); !xdg.empty()) return xdg;
     return home / "Documents";
 #endif
+}
+
+fs::path pathFromUtf8(std::string_view text) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
+std::string utf8Of(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
 }
 
 void createFolderPath(const fs::path& folder) {

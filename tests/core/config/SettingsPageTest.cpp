@@ -35,7 +35,8 @@ TEST(TextFields, DecimalPointWhateverTheLocale) {
     // must not change how factors are shown or read.
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     const bool switched =
-        std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "ru_RU.UTF-8");
+        std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "ru_RU.UTF-8") ||
+        std::setlocale(LC_ALL, "Russian_Russia.1251");  // the Windows name
     EXPECT_EQ(conversionFactorText(1.5f), "1.50000");
     EXPECT_EQ(valveCutoffText(0.25f), "0.250");
     EXPECT_EQ(parseDecimal("1.5"), 1.5);
