@@ -1,5 +1,6 @@
 #include "core/platform/Paths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -40,6 +41,14 @@ bool writableFolder(const fs::path& folder) {
 #ifndef _WIN32
 fs::path homeFolder() {
     return envPath("HOME");
+}
+
+// A program installed by the system (the Debian package puts it in /usr/bin) never keeps
+// files beside itself, not even when root could write there.
+bool installedBySystem(const fs::path& executableFolder) {
+    const fs::path usr("/usr");
+    return std::mismatch(usr.begin(), usr.end(), executableFolder.begin(), executableFolder.end())
+               .first == usr.end();
 }
 
 // XDG_DOCUMENTS_DIR in ~/.config/user-dirs.dirs, as in XDG_DOCUMENTS_DIR="$HOME/Documents".
@@ -83,7 +92,12 @@ fs::path programFolderFor(const fs::path& executableFolder) {
         createFolderPath(home);
         return home;
     }
+#ifdef _WIN32
     if (writableFolder(executableFolder)) return executableFolder;
+#else
+    if (!installedBySystem(executableFolder) && writableFolder(executableFolder))
+        return executableFolder;
+#endif
 #ifdef _WIN32
     fs::path data = envPath("APPDATA");
 #else

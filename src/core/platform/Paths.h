@@ -10,7 +10,8 @@ namespace zr::platform {
 std::filesystem::path executablePath();
 
 // The folder of "CR.ini" and of the files the program keeps beside itself. The folder
-// of the executable when it is writable (portable use); otherwise the per-user data
+// of the executable when it is writable (portable use) and, on Linux, not below /usr
+// (where the system's packages install programs); otherwise the per-user data
 // folder ($XDG_DATA_HOME/zrconf or ~/.local/share/zrconf), created when missing.
 // ZRCONF_HOME overrides both (tests give each run a folder of its own).
 std::filesystem::path programFolder();
