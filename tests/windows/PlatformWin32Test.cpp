@@ -116,6 +116,14 @@ TEST_F(CyrillicFolder, PathsAndTextRoundTrip) {
     EXPECT_EQ(folder.wstring().substr(folder.wstring().size() - 5), L"Ивана");
 }
 
+TEST_F(CyrillicFolder, BrokenTextNamesAPathWithoutEndingTheProgram) {
+    // A settings value cut in the middle of a letter, say.
+    const std::string broken = folderText + "\\\xD0";
+    EXPECT_NO_THROW(createFolderPath(pathFromUtf8(broken)));
+    EXPECT_TRUE(fs::is_directory(pathFromUtf8(broken)));
+    EXPECT_EQ(utf8Of(pathFromUtf8(broken)), folderText + "\\\xEF\xBF\xBD");  // U+FFFD
+}
+
 TEST_F(CyrillicFolder, PasswordFolderIsMadeInsideAndNamedAsUtf8) {
     createFolderPath(folder);
     const std::string made = app::preparePasswordFolder("", folder);

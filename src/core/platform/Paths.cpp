@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/platform/AtomicFile.h"
+#include "core/platform/WideText.h"
 
 #ifdef _WIN32
 #include <shlobj.h>
@@ -128,13 +129,22 @@ fs::path documentsFolder() {
 #endif
 }
 
+// On Windows through the system's conversion, which never throws: a broken sequence
+// becomes U+FFFD instead of ending the program.
 fs::path pathFromUtf8(std::string_view text) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+#ifdef _WIN32
+    return fs::path(widen(text));
+#else
+    return fs::path(std::string(text));
+#endif
 }
 
 std::string utf8Of(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
+#ifdef _WIN32
+    return narrow(path.native());
+#else
+    return path.native();
+#endif
 }
 
 void createFolderPath(const fs::path& folder) {
