@@ -63,6 +63,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+mkdir -p "$WINEPREFIX"
 : >"$wine_log"
 start_wineserver
 wine wineboot --init >>"$wine_log" 2>&1 || true
