@@ -23,6 +23,10 @@ inputs=$root/tests/windows/inputs
 now() { date +%s; }
 say() { echo "windows-check: $*"; }
 
+for tool in x86_64-w64-mingw32-g++-posix wine wineserver; do
+  command -v "$tool" >/dev/null || { say "$tool is missing: run tools/bootstrap.sh" >&2; exit 1; }
+done
+
 # --- builds ---------------------------------------------------------------------------
 t0=$(now)
 if [ ! -f "$linux/build.ninja" ]; then
