@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/platform/Paths.h"
+
 namespace zr::test {
 
 #ifdef _WIN32
@@ -18,11 +20,11 @@ TempDir::TempDir() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto folder = base / ("zr-test-" + std::to_string(random()));
         if (std::filesystem::create_directory(folder)) {
-            path_ = folder.generic_string();
+            path_ = platform::utf8Of(folder.generic_wstring());
             return;
         }
     }
-    throw std::runtime_error("cannot make a folder in " + base.generic_string());
+    throw std::runtime_error("cannot make a folder in " + platform::utf8Of(base));
 }
 #else
 TempDir::TempDir() {
@@ -37,7 +39,7 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(platform::pathFromUtf8(path_), ignored);
 }
 
 }  // namespace zr::test
