@@ -157,6 +157,7 @@ class TagWriteWindowTest : public QObject {
         }
         s.cbIncrement->click();
         s.btId_M_write->click();  // no tag yet: nothing is written
+        QVERIFY(test::settle(*form));  // the press is handled before a tag comes
         sim::presentTag(sim.device);
         QTRY_VERIFY_WITH_TIMEOUT(
             test::logText(*form).contains("Считана магнитная метка <- 78 00000"), 5000);

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 
@@ -12,6 +11,7 @@
 #include "core/firmware/ImageFileReader.h"
 #include "core/link/DeviceType.h"
 #include "core/platform/IniFile.h"
+#include "core/platform/NumberText.h"
 #include "core/platform/Paths.h"
 #include "core/session/DeviceSession.h"
 
@@ -82,12 +82,10 @@ void FlashEvents::progressEnd() {
     if (terminal_) std::cerr << "\r     \r" << std::flush;
 }
 
-std::optional<long> decimalIn(const std::string& text, long min, long max) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || errno == ERANGE || v < min || v > max) return std::nullopt;
-    return v;
+std::optional<std::int64_t> decimalIn(const std::string& text, std::int64_t min, std::int64_t max) {
+    const auto v = platform::parseDecimalDigits(text, 0xFFFFFFFFu);
+    if (!v || *v < min || *v > max) return std::nullopt;
+    return *v;
 }
 
 bool takeOption(std::vector<std::string>& args, const std::string& name,

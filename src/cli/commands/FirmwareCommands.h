@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -62,8 +63,8 @@ int runSearchLoader(CliContext& context, std::vector<std::string> args);
 int runFetch(CliContext& context, std::vector<std::string> args);
 int runCheck(CliContext& context, std::vector<std::string> args);
 
-// A decimal number within min..max, the whole text; nullopt otherwise.
-std::optional<long> decimalIn(const std::string& text, long min, long max);
+// Decimal digits only (no sign, no blanks) for a number within min..max; nullopt otherwise.
+std::optional<std::int64_t> decimalIn(const std::string& text, std::int64_t min, std::int64_t max);
 // Takes "--name VALUE" out of `args`; false (usage) when the value is missing.
 bool takeOption(std::vector<std::string>& args, const std::string& name,
                 std::optional<std::string>& value);

@@ -154,14 +154,15 @@ TEST(CardListHeader, ChecksumBytesAndTheirPrintedForm) {
 }
 
 TEST(CardListHeader, TimeIsTheLocalWallClockCountedAsUtc) {
-    test::ScopedEnv zone("TZ", "XYZ-3");  // three hours east of UTC, no summer time
-    tzset();
-    const auto noonUtc =
-        std::chrono::system_clock::from_time_t(1704110400);  // 2024-01-01 12:00 UTC
-    EXPECT_EQ(headerTimeOf(noonUtc), 1704110400u + 3 * 3600);
-    EXPECT_EQ(headerTimeText(1704110400u + 3 * 3600), "01.01.2024  15:00:00 ");
-    unsetenv("TZ");
-    tzset();
+    {
+        test::ScopedEnv zone("TZ", "XYZ-3");  // three hours east of UTC, no summer time
+        tzset();
+        const auto noonUtc =
+            std::chrono::system_clock::from_time_t(1704110400);  // 2024-01-01 12:00 UTC
+        EXPECT_EQ(headerTimeOf(noonUtc), 1704110400u + 3 * 3600);
+        EXPECT_EQ(headerTimeText(1704110400u + 3 * 3600), "01.01.2024  15:00:00 ");
+    }
+    tzset();  // the zone the test run had before
 }
 
 TEST(SurnameMode, SupportFollowsTypeAndVersionOnceADeviceIsIdentified) {

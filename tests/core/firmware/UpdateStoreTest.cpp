@@ -9,6 +9,7 @@
 #include "core/firmware/ImageFile.h"
 #include "core/firmware/UpdateStore.h"
 #include "core/link/Crc32.h"
+#include "core/platform/Clock.h"
 #include "support/CaptureLog.h"
 #include "support/TempDir.h"
 
@@ -44,9 +45,7 @@ TEST(UpdateStore, AWrittenImageIsHeldAndPassesParseImage) {
     EXPECT_EQ(check.versionField, "DOZE-01.30");
     // The image time in local time is the compile date.
     ASSERT_TRUE(check.image->compileTime);
-    const std::time_t t = 1600000000;
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = platform::localTime(std::chrono::system_clock::from_time_t(1600000000));
     EXPECT_EQ(check.image->compileTime, compileTimeOf(local));
     EXPECT_EQ(log.count("Firmware compile time decode error"), 0);
 }

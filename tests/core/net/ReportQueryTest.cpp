@@ -61,7 +61,9 @@ TEST(ReportAnswer, OnlyATextBeginningWithOkConfirms) {
     for (const auto& c : cases) {
         const ReportAnswer a = readReportAnswer(c.body);
         EXPECT_EQ(a.confirmed, c.confirmed) << c.body;
-        if (!c.confirmed) EXPECT_EQ(a.logText, c.logText) << c.body;
+        if (!c.confirmed) {
+            EXPECT_EQ(a.logText, c.logText) << c.body;
+        }
     }
     // An error page is cut to one line the log can show, on a character boundary.
     const ReportAnswer page = readReportAnswer(std::string(300, 'x') + "\xd0\x96");
@@ -103,7 +105,9 @@ TEST(ServerAddress, SettingTexts) {
     for (const auto& c : cases) {
         const auto a = parseServerAddress(c.text);
         EXPECT_EQ(a.has_value(), c.url.has_value()) << c.text;
-        if (a && c.url) EXPECT_EQ(a->url("/p"), *c.url) << c.text;
+        if (a && c.url) {
+            EXPECT_EQ(a->url("/p"), *c.url) << c.text;
+        }
     }
 }
 
