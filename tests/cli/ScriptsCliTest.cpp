@@ -185,6 +185,10 @@ TEST(ScriptsCli, ASecondDeviceSetUpLikeTheFirstFromItsExport) {
     ASSERT_EQ(e.exitCode, 0) << e.err;
     EXPECT_EQ(e.out, "file=" + script + "\naddress=F0\ncards=12\n");
 
+    // A fresh device holds something else.
+    ASSERT_NE(memory(second, 0x32, 14), memory(first, 0x32, 14));
+    ASSERT_NE(memory(second, services::kRegUserString, 32),
+              memory(first, services::kRegUserString, 32));
     const auto run = zrctl(second, {"script", "run", script});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("the template with register XXXX is left out"), std::string::npos);

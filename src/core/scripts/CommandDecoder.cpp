@@ -35,9 +35,15 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
     return fields;
 }
 
-// The text from character `from` on, or nothing when the text is shorter.
+// The text from its character number `at` (counted from 0) on, or nothing when the text
+// is shorter. Characters, not bytes: a letter of two bytes is one character.
 std::string_view from(std::string_view text, std::size_t at) {
-    return at < text.size() ? text.substr(at) : std::string_view();
+    std::size_t i = 0;
+    for (std::size_t chars = 0; i < text.size() && chars < at; ++chars) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return text.substr(i);
 }
 
 // A register as hexadecimal digits (blanks around them allowed), up to 32 bits.

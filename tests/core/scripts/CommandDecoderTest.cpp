@@ -75,6 +75,9 @@ TEST(CommandDecoder, ReaderRs485AndControllerProtectionLevel) {
         // data character is left over.
         {"MODBUSOUT=Fx,3a,2,wait,01e0f,extra", kFuel,
          "Write command at address Fx\r\nShift start: 08:00\r\n", true},
+        // The address starts at a character, not at a byte of one.
+        {"MODBUSOUTЖd0,38,2,400,0005;", kFuel,
+         "Write command at address d0\r\nRefuel start threshold by pulses, liters: 5\r\n", true},
         // The second character of a pair ends the number when it is no digit.
         {"MODBUSOUT=f0,3b,2,400,0g1e;", kFuel,
          "Write command at address f0\r\nShift duration: 00:30\r\n", true},
