@@ -15,6 +15,7 @@
 #include "core/platform/Cp1251.h"
 #include "core/platform/HexText.h"
 #include "core/scripts/ScriptExport.h"
+#include "core/services/PasswordFiles.h"
 #include "core/services/UserString.h"
 #include "sim/CardMemory.h"
 #include "support/LanguageScope.h"
@@ -213,6 +214,34 @@ TEST(ScriptsCli, ASecondDeviceSetUpLikeTheFirstFromItsExport) {
     ASSERT_EQ(back.exitCode, 0) << back.err;
     EXPECT_EQ(back.out, "cards=12\n");
     EXPECT_NE(back.err.find("Total cards read - 12"), std::string::npos) << back.err;
+}
+
+TEST(ScriptsCli, ExportFromAProtectedDeviceTakesTheRecordedPassword) {
+    test::TempDir dir;
+    auto setup = test::setupFor(link::kTypeDoze);
+    setup.protectionLevel = 2;
+    setup.password = "Secret12";
+    SimRig rig(setup, {.openPort = false});
+    app::NullLog quiet;
+    ASSERT_EQ(services::savePasswordFiles(dir.path(), setup.serial, "Secret12",
+                                          std::chrono::system_clock::now(), quiet),
+              services::PasswordRecord::Recorded);
+    const std::string out = dir.file("script.txt");
+    const auto r = zrctl(rig, {"export", "--password-folder", dir.path(), "--out", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = linesOf(readText(out));
+    // "Secret12" as it travels; the level as the device has it.
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "MODBUSOUT=f0,52,10,400,02005365637265743132;"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "MODBUSOUT=f0,50,10,400,53656372657431320000;"),
+              lines.end());
+    // Without a password to be had the commands that need one are left out.
+    const auto without = zrctl(rig, {"export", "--out", out});
+    ASSERT_EQ(without.exitCode, 0) << without.err;
+    EXPECT_NE(without.err.find("No 8-character password"), std::string::npos) << without.err;
+    EXPECT_EQ(readText(out).find(",52,10,"), std::string::npos);
 }
 
 TEST(ScriptsCli, ABadLineSendsNothingAndAFailureNamesItsLine) {
