@@ -231,11 +231,9 @@ TEST(ScriptsCli, ExportFromAProtectedDeviceTakesTheRecordedPassword) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = linesOf(readText(out));
     // "Secret12" as it travels; the level as the device has it.
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "MODBUSOUT=f0,52,10,400,02005365637265743132;"),
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "MODBUSOUT=f0,52,10,400,02005365637265743132;"),
               lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "MODBUSOUT=f0,50,10,400,53656372657431320000;"),
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "MODBUSOUT=f0,50,10,400,53656372657431320000;"),
               lines.end());
     // Without a password to be had the commands that need one are left out.
     const auto without = zrctl(rig, {"export", "--out", out});

@@ -121,7 +121,6 @@ LineOutcome parseCommand(std::string_view text, bool write) {
     const std::vector<std::string_view> f = fieldsOf(body);
     ScriptCommand c;
     c.kind = write ? ScriptCommandKind::Write : ScriptCommandKind::Read;
-    c.text = std::string(text);
     if (write && f.size() != 5)
         return problem(printed(tr2("команда записи - это 5 полей (адрес, регистр, число байт, "
                                    "время ожидания, данные), а в строке %d",

@@ -24,7 +24,6 @@ struct ScriptCommand {
     // A write: the data to send. A read written as an answer (address, register, byte
     // count, data): the data the device must answer with; empty for a plain read.
     std::vector<std::uint8_t> data;
-    std::string text;  // the line as it stands in the file, blanks around it removed
 
     std::uint16_t registerCount() const { return byteCount / 2; }
 };

@@ -98,8 +98,15 @@ std::string dryRunText(const ScriptCommand& c, DecoderFamily family) {
                        static_cast<int>(c.timeout.count()));
     out += "  " + spacedHex(frame) + "\n";
     if (c.kind == ScriptCommandKind::Read && c.data.empty()) return out;
-    // The line's meaning without its heading, which names the first line names already.
-    const std::string meaning = decodeCommandLine(c.text, family).text;
+    // The line's meaning, from the command as it goes out (blanks a line may have
+    // around its fields are no part of it), without the heading: the first line above
+    // names the address.
+    const std::string line = c.kind == ScriptCommandKind::Read
+                                 ? answerLine(c, c.data)
+                                 : printed("MODBUSOUT=%02x,%x,%d,%d,", c.address, c.reg,
+                                           int{c.byteCount}, static_cast<int>(c.timeout.count())) +
+                                       platform::toHex(c.data) + ";";
+    const std::string meaning = decodeCommandLine(line, family).text;
     std::size_t start = meaning.find("\r\n");
     start = start == std::string::npos ? meaning.size() : start + 2;
     while (start < meaning.size()) {

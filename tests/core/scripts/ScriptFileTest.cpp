@@ -46,7 +46,6 @@ TEST(ScriptFile, CommandsCommentsAndTheTemplate) {
     EXPECT_EQ(r.registerCount(), 32);
     EXPECT_EQ(r.timeout, kReadTimeout);
     EXPECT_TRUE(r.data.empty());
-    EXPECT_EQ(r.text, "MODBUSIN=e5,7FBC,64;");
 
     // A read in the answer form checks the answer.
     EXPECT_EQ(s.commands[2].line, 5);
@@ -132,7 +131,7 @@ TEST(ScriptFile, TheBlockLineTellsTheFamilyForADryRun) {
         EXPECT_EQ(scriptDecoderFamily(parseScript(c.file).commands), c.family) << c.file;
 
     LanguageScope english(app::Language::English);
-    const ParsedScript s = parseScript("\n\nMODBUSOUT=f0,33,2,400,0b01;");
+    const ParsedScript s = parseScript("\n\nMODBUSOUT=f0, 33, 2, 400, 0b01 ;");
     EXPECT_EQ(dryRunText(s.commands[0], DecoderFamily::CardReader),
               "line 3: write 1 registers from 0033 at address F0, time-out 400 ms\n"
               "  f0 10 00 33 00 01 02 0b 01 6c f7\n"
