@@ -6,12 +6,15 @@
 #include "cli/CliContext.h"
 #include "cli/CommandTable.h"
 #include "core/app/Language.h"
+#include "core/platform/CommandLine.h"
+#include "zr/Version.h"
 
 namespace {
 
 void printUsage(std::ostream& out) {
     out << "usage: zrctl [--port PATH] [--addr HH] [--baud N] [--format 8N1|8N2|8O1|8E1]\n"
            "             [--lang en|ru] COMMAND [ARGS]\n"
+           "       zrctl --version\n"
            "  --port PATH    the serial port (default: the first port the system lists)\n"
            "  --addr HH      the device's Modbus address, 01..FF (default: F0)\n"
            "  --baud N       9600, 19200, 38400, 57600 or 115200 (default: 19200)\n"
@@ -35,10 +38,15 @@ void printUsage(std::ostream& out) {
 
 int main(int argc, char** argv) {
     using namespace zr::cli;
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const zr::platform::Utf8Console console;
+    const std::vector<std::string> args = zr::platform::commandLineArguments(argc, argv);
     // "help" alone asks for this text; "help update" is a command.
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || (args[0] == "help" && args.size() == 1))) {
         printUsage(std::cout);
+        return kExitOk;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "zrctl " << zr::kVersionText << "\n";
         return kExitOk;
     }
     std::vector<std::string> rest;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/platform/AtomicFile.h"
+#include "core/platform/Paths.h"
 
 namespace zr::platform {
 
@@ -21,7 +22,7 @@ bool fail(std::string* error, const std::string& what) {
 // file is there to be replaced.
 std::optional<fs::path> checkedTarget(const fs::path& path, bool& exists, std::string* error) {
     auto refuse = [&](const fs::path& what, const char* why) {
-        if (error) *error = "cannot write " + what.string() + ": " + why;
+        if (error) *error = "cannot write " + utf8Of(what) + ": " + why;
         return std::nullopt;
     };
     const auto target = writeTarget(path);
@@ -50,7 +51,7 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::stri
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
-            if (error) *error = "cannot write " + temp.string();
+            if (error) *error = "cannot write " + utf8Of(temp);
             return false;
         }
     }
@@ -60,7 +61,7 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::stri
                : MoveFileExW(temp.c_str(), target->c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!replaced) {
-        fail(error, "cannot replace " + target->string());
+        fail(error, "cannot replace " + utf8Of(*target));
         DeleteFileW(temp.c_str());
         return false;
     }
@@ -75,7 +76,7 @@ bool canWriteFile(const fs::path& path, std::string* error) {
     const fs::path probe = folder / L"zrconf-write-probe.tmp";
     HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return fail(error, "cannot create a file in " + folder.string());
+    if (h == INVALID_HANDLE_VALUE) return fail(error, "cannot create a file in " + utf8Of(folder));
     CloseHandle(h);
     return true;
 }

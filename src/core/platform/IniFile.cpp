@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/platform/AtomicFile.h"
+#include "core/platform/Cp1251.h"
 
 namespace zr::platform {
 
@@ -261,6 +262,9 @@ IniFile& IniFile::operator=(const IniFile& other) {
 IniFile IniFile::load(const std::filesystem::path& path) {
     std::string text;
     if (!readWholeFile(path, text)) return {};
+    // A file that is not UTF-8 comes from the Windows program, whose system functions
+    // wrote it in the code page of a Russian Windows: its folder names stay readable.
+    if (!isValidUtf8(text)) text = cp1251ToUtf8(text);
     return fromText(std::move(text));
 }
 

@@ -30,7 +30,7 @@ class IniFile {
     ~IniFile();
 
     // A missing or unreadable file gives an empty settings file: every read then takes
-    // its default.
+    // its default. A file that is not valid UTF-8 is read as Windows-1251.
     static IniFile load(const std::filesystem::path& path);
     static IniFile parse(std::string_view text);
 

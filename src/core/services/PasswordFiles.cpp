@@ -19,10 +19,6 @@ fs::path serialFolder(std::string_view folder, std::uint32_t serial) {
 
 }  // namespace
 
-fs::path pathFromUtf8(std::string_view text) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
-
 fs::path recordFilePath(std::string_view folder, std::uint32_t serial) {
     return serialFolder(folder, serial) / (std::to_string(serial) + "pass.txt");
 }
@@ -49,11 +45,6 @@ std::optional<std::string> readRecordFile(std::string_view folder, std::uint32_t
     if (in.gcount() != static_cast<std::streamsize>(kPasswordLength)) return std::nullopt;
     password.resize(kPasswordLength);
     return password;
-}
-
-std::string utf8Of(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
 }
 
 PasswordRecord savePasswordFiles(std::string_view folder, std::uint32_t serial,

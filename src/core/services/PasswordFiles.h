@@ -8,6 +8,7 @@
 
 #include "core/app/Log.h"
 #include "core/platform/Clock.h"
+#include "core/platform/Paths.h"
 
 namespace zr::services {
 
@@ -17,7 +18,8 @@ namespace zr::services {
 // "<serial>_YYmmdd-hhmmsspass.txt" beside it. Each holds exactly the 8 password
 // characters, no line end. They are created readable by their owner only.
 
-std::filesystem::path pathFromUtf8(std::string_view text);
+using platform::pathFromUtf8;
+using platform::utf8Of;
 
 std::filesystem::path recordFilePath(std::string_view folder, std::uint32_t serial);
 // `stamp`: the local time as "YYmmdd-hhmmss".
@@ -29,9 +31,6 @@ std::string localStamp(platform::WallTime time);
 // The recorded password: only a record file of exactly 8 bytes counts; nullopt when the
 // folder is not set or the file is missing, unreadable or of another length.
 std::optional<std::string> readRecordFile(std::string_view folder, std::uint32_t serial);
-
-// A path as UTF-8 text, for messages.
-std::string utf8Of(const std::filesystem::path& path);
 
 enum class PasswordRecord {
     Recorded,
