@@ -277,13 +277,13 @@ TEST(ScriptsCli, ADryRunOpensNoPort) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The block's length tells the family whose table explains it.
     EXPECT_TRUE(
-        r.out.starts_with("line 1: write 14 registers from 0032 at address D0, time-out "
+        r.out.starts_with("line 1: write registers 0032-003F at address D0, time-out "
                           "400 ms\n  d0 10 00 32 00 0e 1c 0a 25"))
         << r.out;
     EXPECT_NE(r.out.find("    Fuel delivery order: Dosed delivery (Veltrek-Kestrel 5)\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("line 2: read 1 registers from 0050 at address D0, time-out 1000 ms\n"
+    EXPECT_NE(r.out.find("line 2: read register 0050 at address D0, time-out 1000 ms\n"
                          "  d0 03 00 50 00 01 "),
               std::string::npos)
         << r.out;

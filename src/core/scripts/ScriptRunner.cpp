@@ -86,16 +86,21 @@ std::string dryRunText(const ScriptCommand& c, DecoderFamily family) {
     const link::Bytes frame = commandFrame(c);
     const auto request = link::parseRequest(frame);
     std::string out = printed(tr2("строка %d: ", "line %d: "), c.line);
-    if (request && request->function == link::kWriteMultiple)
-        out += printed(tr2("запись %d регистров с %04X по адресу %02X, ожидание %d мс\n",
-                           "write %d registers from %04X at address %02X, time-out %d ms\n"),
-                       int{request->count}, request->reg, request->address,
-                       static_cast<int>(c.timeout.count()));
-    else if (request)
-        out += printed(tr2("чтение %d регистров с %04X по адресу %02X, ожидание %d мс\n",
-                           "read %d registers from %04X at address %02X, time-out %d ms\n"),
-                       int{request->count}, request->reg, request->address,
-                       static_cast<int>(c.timeout.count()));
+    if (request) {
+        const bool write = request->function == link::kWriteMultiple;
+        const unsigned last = request->reg + request->count - 1u;
+        if (request->count == 1)
+            out += printed(write ? tr2("запись регистра %04X", "write register %04X")
+                                 : tr2("чтение регистра %04X", "read register %04X"),
+                           request->reg);
+        else
+            out += printed(write ? tr2("запись регистров %04X-%04X", "write registers %04X-%04X")
+                                 : tr2("чтение регистров %04X-%04X", "read registers %04X-%04X"),
+                           request->reg, last);
+        out +=
+            printed(tr2(" по адресу %02X, ожидание %d мс\n", " at address %02X, time-out %d ms\n"),
+                    request->address, static_cast<int>(c.timeout.count()));
+    }
     out += "  " + spacedHex(frame) + "\n";
     if (c.kind == ScriptCommandKind::Read && c.data.empty()) return out;
     // The line's meaning, from the command as it goes out (blanks a line may have

@@ -133,7 +133,7 @@ TEST(ScriptFile, TheBlockLineTellsTheFamilyForADryRun) {
     LanguageScope english(app::Language::English);
     const ParsedScript s = parseScript("\n\nMODBUSOUT=f0, 33, 2, 400, 0b01 ;");
     EXPECT_EQ(dryRunText(s.commands[0], DecoderFamily::CardReader),
-              "line 3: write 1 registers from 0033 at address F0, time-out 400 ms\n"
+              "line 3: write register 0033 at address F0, time-out 400 ms\n"
               "  f0 10 00 33 00 01 02 0b 01 6c f7\n"
               "    RS485 interface:\n"
               "     - Address (hex) =  1\n"
