@@ -204,6 +204,9 @@ int applyOptions(CliContext& c, const ExportOptions& o, scripts::ScriptExportInp
     if (o.identifier) in.identifier = *o.identifier;
     if (o.level) in.levelItem = *o.level;
     if (o.names) in.surnameMode = *o.names;
+    if (in.surnameMode && !in.surnamesSupported)
+        c.log.error(tr2("Прибор не хранит фамилии: карты записываются без них",
+                        "The device stores no names: the cards are written without them"));
     return kExitOk;
 }
 
