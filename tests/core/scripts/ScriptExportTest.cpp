@@ -187,8 +187,9 @@ TEST(ScriptExport, ReaderFileStartsWithTheWholeBlock) {
                                                           : "//--- All configuration registers");
         EXPECT_EQ(lines[1], "MODBUSOUT=f0,32,14,400,005201f00040000a0014012c0190;");
         EXPECT_EQ(lines[15], "MODBUSOUT=f0,38,2,400,0190;");
-        if (language == Language::English)
+        if (language == Language::English) {
             EXPECT_EQ(lines[2], "//--- Configuration - OC output modes");
+        }
     }
 }
 
