@@ -1,7 +1,5 @@
 #include "cli/commands/CardCommands.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <optional>
 
 #include "cli/DeviceAccess.h"
+#include "cli/TerminalProgress.h"
 #include "core/app/Language.h"
 #include "core/cards/CardCells.h"
 #include "core/cards/CardFileImport.h"
@@ -28,24 +27,6 @@ using namespace cards;
 using app::tr2;
 
 namespace {
-
-// Progress on standard error, when somebody watches it.
-class TerminalProgress final : public TransferProgress {
-  public:
-    TerminalProgress() : shown_(isatty(STDERR_FILENO) != 0) {}
-    void start(int maximum) override { maximum_ = maximum; }
-    void step(int position) override {
-        if (shown_) std::fprintf(stderr, "\r%d/%d", position, maximum_);
-    }
-    void end() override {
-        if (shown_ && maximum_ > 0) std::fprintf(stderr, "\r%d/%d\n", maximum_, maximum_);
-        maximum_ = 0;
-    }
-
-  private:
-    bool shown_;
-    int maximum_ = 0;
-};
 
 std::optional<int> formatArgument(const std::string& text, int last) {
     if (text.size() != 1 || text[0] < '0' || text[0] > '0' + last) return std::nullopt;

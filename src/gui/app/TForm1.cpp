@@ -32,6 +32,7 @@
 #include "gui/config/SettingsPage.h"
 #include "gui/firmware/FirmwareController.h"
 #include "gui/firmware/FirmwarePage.h"
+#include "gui/scripts/ScriptExportMenu.h"
 #include "gui/scripts/TForm2.h"
 #include "gui/services/ProtectionController.h"
 #include "gui/services/ProtectionPage.h"
@@ -120,6 +121,7 @@ void TForm1::FormCreate() {
     cardsController = new CardsController(*this, *protectionController);
     tagWriter = new TagWriteController(*this);
     helpMenu = new HelpMenu(*this);
+    scriptExport = new ScriptExportMenu(*this);
 
     languageMenu = new LanguageMenu(menuBar(), settingsFile(), this);
     connect(languageMenu, &LanguageMenu::restartStarted, this, &QWidget::close);
