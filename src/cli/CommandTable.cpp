@@ -2,11 +2,14 @@
 
 #include "cli/commands/CardCommands.h"
 #include "cli/commands/ConfigCommands.h"
+#include "cli/commands/DecodeCommands.h"
+#include "cli/commands/ExportCommands.h"
 #include "cli/commands/FirmwareCommands.h"
 #include "cli/commands/HelpCommands.h"
 #include "cli/commands/IoTestCommands.h"
 #include "cli/commands/LinkCommands.h"
 #include "cli/commands/LogCommands.h"
+#include "cli/commands/ScriptCommands.h"
 #include "cli/commands/ServiceCommands.h"
 #include "cli/commands/SessionCommands.h"
 #include "cli/commands/TagCommands.h"
@@ -48,6 +51,12 @@ const std::vector<CliCommand>& commandTable() {
         {"help", "update [--host HOST]", runHelp, false},
         {"tag", "write N [--increment] [--auto] [--count K] [--seconds S] [--report-host HOST]",
          runTag},
+        {"decode", "[--family reader|controller|none] LINE", runDecode, false},
+        {"export",
+         "--family reader|controller|tag [--config-raw HEX] [--cards FILE] [--level N] "
+         "[--password P|-] [--password-folder DIR] [--id TEXT] [--names|--no-names] --out FILE",
+         runExport, false},
+        {"script", "run FILE [--dry-run] [--family reader|controller|none]", runScript, false},
     };
     return table;
 }

@@ -8,7 +8,7 @@
 
 namespace zr::cli {
 
-// Progress of a long transfer on standard error, when somebody watches it.
+// Progress on standard error as "position/maximum", when somebody watches it.
 class TerminalProgress final : public cards::TransferProgress {
   public:
     TerminalProgress() : shown_(isatty(STDERR_FILENO) != 0) {}

@@ -32,6 +32,7 @@
 #include "gui/config/SettingsPage.h"
 #include "gui/firmware/FirmwareController.h"
 #include "gui/firmware/FirmwarePage.h"
+#include "gui/scripts/ScriptExportMenu.h"
 #include "gui/scripts/TForm2.h"
 #include "gui/services/EventLogControl.h"
 #include "gui/services/IoTestButton.h"
@@ -124,6 +125,7 @@ void TForm1::FormCreate() {
     helpMenu = new HelpMenu(*this);
     eventLog = new EventLogControl(*this, *protectionController, this);
     ioTest = new IoTestButton(*this, this);
+    scriptExport = new ScriptExportMenu(*this);
 
     languageMenu = new LanguageMenu(menuBar(), settingsFile(), this);
     connect(languageMenu, &LanguageMenu::restartStarted, this, &QWidget::close);

@@ -39,6 +39,7 @@ class Panel;
 class ProtectionController;
 class ProtectionPage;
 class SettingsController;
+class ScriptExportMenu;
 class SettingsPage;
 class TagWriteController;
 class TForm2;
@@ -98,6 +99,7 @@ class TForm1 : public QMainWindow {
     // The event log (download, erase, viewer) and the input/output test.
     EventLogControl* eventLog;
     IoTestButton* ioTest;
+    ScriptExportMenu* scriptExport;  // MODBUS1
     QTimer* Timer1;  // link restart, 500 ms after the last reason for one
     QTimer* Timer2;  // identification attempt or new-card poll, every 200 ms
     QTimer* Timer3;  // search for a device stuck in its loader, every 50 ms

@@ -47,13 +47,15 @@ class SettingsController : public QObject {
     // Refusals of the page's input (a field that holds no number of its kind).
     ShowWarning showWarning;
 
-  private:
+    // The block a save would write, built from the page on top of the image.
     config::DeviceConfig blockFromPage() const;
-    std::optional<std::string> userStringToSave() const;
-    void saveClick();
     // The number fields a save writes hold numbers of their kinds; otherwise the user is
     // told which field is wrong, it gets the focus, and false comes back.
     bool numberFieldsHoldNumbers();
+
+  private:
+    std::optional<std::string> userStringToSave() const;
+    void saveClick();
     void setTimeClick();
     void saved(const config::DeviceConfig& block, const config::SaveConfigResult& result);
     void pushPollOptions();
