@@ -6,12 +6,18 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake ninja-build pkg-config
-  # core: port listing and hot-plug
-  libudev-dev
+  # core: port listing and hot-plug; HTTP for the help file and production reports
+  libudev-dev libcurl4-openssl-dev
   # desktop program
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+  # the event log viewer's chart
+  qt6-charts-dev libqt6opengl6-dev
+  # Qt's own dialogs and buttons in Russian
+  qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libbenchmark-dev
+  # the tests' loopback web server
+  libcpp-httplib-dev
   # fuzzing (tools/fuzz.sh): clang 14 and its runtime with libFuzzer and the sanitizers
   clang libclang-rt-14-dev
   # interoperability tests: an independent Modbus slave and master, and pty pairs
@@ -20,6 +26,11 @@ packages=(
   xvfb xauth
   # locale sources: the tests check number fields under a comma-decimal (Russian) locale
   locales
+  # the Windows build, checked under Wine (tools/windows-check.sh): the MinGW-w64 cross
+  # compiler with POSIX threads (std::thread), GoogleTest's sources, 64-bit Wine
+  g++-mingw-w64-x86-64-posix googletest wine wine64
+  # the Debian package (tools/package.sh): dependency lookup, the desktop entry check
+  dpkg-dev desktop-file-utils
 )
 
 missing=()

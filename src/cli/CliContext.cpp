@@ -1,22 +1,29 @@
 #include "cli/CliContext.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "core/app/Language.h"
 #include "core/link/PortMessages.h"
 #include "core/platform/HexText.h"
+#include "core/platform/NumberText.h"
 #include "core/platform/PortList.h"
 
 namespace zr::cli {
 
-void StderrLog::write(const std::string& text, int) { std::cerr << text << std::endl; }
+void StderrLog::write(const std::string& text, int) {
+    std::cerr << text << std::endl;
+}
 
 CliContext::CliContext(GlobalOptions o) : options(std::move(o)), link(port) {
     link.setAddress(options.address);
 }
 
-int CliContext::speedIndex() const { return platform::speedIndexOf(options.line.baud).value_or(1); }
+int CliContext::speedIndex() const {
+    return platform::speedIndexOf(options.line.baud).value_or(1);
+}
 
 std::string CliContext::portPath() {
     if (!options.port.empty()) return options.port;
@@ -36,12 +43,32 @@ bool CliContext::openPort() {
         log.error(link::portOpenErrorText(e, path));
         return false;
     }
+    portInUse = path;
     return true;
 }
 
+std::string CliContext::lineDescription() const {
+    const std::string path = portInUse.empty() ? options.port : portInUse;
+    char text[96];
+    std::snprintf(
+        text, sizeof text, app::tr2("адрес %02X, %d бит/с, %s", "address %02X, %d bit/s, %s"),
+        options.address, options.line.baud, platform::frameFormatName(options.line.format).c_str());
+    return app::tr2("порт ", "port ") + path + ", " + text;
+}
+
+std::string localeLanguage() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return std::string_view(value).starts_with("ru") ? "ru" : "en";
+    }
+    return "en";
+}
+
 std::optional<GlobalOptions> parseGlobalOptions(const std::vector<std::string>& args,
-                                                std::vector<std::string>& rest, std::string& error) {
+                                                std::vector<std::string>& rest,
+                                                std::string& error) {
     GlobalOptions o;
+    o.language = localeLanguage();
     std::size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -54,30 +81,29 @@ std::optional<GlobalOptions> parseGlobalOptions(const std::vector<std::string>& 
         if (a == "--port") {
             o.port = v;
         } else if (a == "--addr") {
-            char* end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 16);
-            if (v.empty() || v.size() > 2 || *end || n < 0) {
-                error = "--addr takes a hexadecimal address 00..FF";
+            const auto address = platform::parseHexDigits(v, 2);
+            if (!address) {
+                error = "--addr " + v + ": an address is one or two hexadecimal digits, 01..FF";
                 return std::nullopt;
             }
-            o.address = static_cast<std::uint8_t>(n);
+            o.address = static_cast<std::uint8_t>(*address);
         } else if (a == "--baud") {
-            const int baud = std::atoi(v.c_str());
-            if (!platform::speedIndexOf(baud)) {
-                error = "--baud takes 9600, 19200, 38400, 57600 or 115200";
+            const auto baud = platform::parseDecimalDigits(v, 1000000);
+            if (!baud || !platform::speedIndexOf(static_cast<int>(*baud))) {
+                error = "--baud " + v + ": the speed is 9600, 19200, 38400, 57600 or 115200";
                 return std::nullopt;
             }
-            o.line.baud = baud;
+            o.line.baud = static_cast<int>(*baud);
         } else if (a == "--format") {
             const auto f = platform::parseFrameFormat(v);
             if (!f) {
-                error = "--format takes 8N1, 8N2, 8O1 or 8E1";
+                error = "--format " + v + ": the format is 8N1, 8N2, 8O1 or 8E1";
                 return std::nullopt;
             }
             o.line.format = *f;
         } else if (a == "--lang") {
             if (v != "en" && v != "ru") {
-                error = "--lang takes en or ru";
+                error = "--lang " + v + ": the language is en or ru";
                 return std::nullopt;
             }
             o.language = v;
@@ -91,11 +117,9 @@ std::optional<GlobalOptions> parseGlobalOptions(const std::vector<std::string>& 
 }
 
 std::optional<std::uint16_t> parseRegister(const std::string& text) {
-    if (text.empty() || text.size() > 4) return std::nullopt;
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(text.c_str(), &end, 16);
-    if (*end) return std::nullopt;
-    return static_cast<std::uint16_t>(v);
+    const auto reg = platform::parseHexDigits(text, 4);
+    if (!reg) return std::nullopt;
+    return static_cast<std::uint16_t>(*reg);
 }
 
 std::optional<std::vector<std::uint8_t>> parseHexBytes(const std::string& text) {
@@ -103,6 +127,8 @@ std::optional<std::vector<std::uint8_t>> parseHexBytes(const std::string& text) 
     return platform::parseHex(text);
 }
 
-std::string toHex(const std::vector<std::uint8_t>& bytes) { return platform::toHex(bytes); }
+std::string toHex(const std::vector<std::uint8_t>& bytes) {
+    return platform::toHex(bytes);
+}
 
 }  // namespace zr::cli

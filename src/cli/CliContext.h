@@ -21,18 +21,22 @@ struct GlobalOptions {
     std::string port;  // empty: the first port the system lists
     std::uint8_t address = 0xF0;
     platform::LineSettings line{19200, platform::FrameFormat::N1};
-    std::string language = "ru";
+    std::string language = "en";  // "en" or "ru"; without --lang, from the locale
 };
+
+// The language of the locale: LC_ALL, else LC_MESSAGES, else LANG (the first one set and
+// not empty); a value starting with "ru" gives "ru", anything else "en".
+std::string localeLanguage();
 
 // Log lines go to standard error, one per line; results go to standard output.
 class StderrLog final : public app::Log {
-public:
+  public:
     void write(const std::string& text, int colour) override;
 };
 
 // What a command works with: the options, the port, the Modbus link and the log.
 class CliContext {
-public:
+  public:
     explicit CliContext(GlobalOptions options);
 
     // Opens the chosen port with the chosen line settings; logs why when it cannot.
@@ -41,8 +45,12 @@ public:
     // when there is none.
     std::string portPath();
     int speedIndex() const;
+    // What the exchanges were tried with, for the message when no device answers:
+    // "port /dev/ttyUSB0, address F0, 19200 bit/s, 8N1".
+    std::string lineDescription() const;
 
     GlobalOptions options;
+    std::string portInUse;  // the path openPort() opened
     platform::SerialPort port;
     link::ModbusLink link;
     StderrLog log;
@@ -53,7 +61,8 @@ public:
 std::optional<GlobalOptions> parseGlobalOptions(const std::vector<std::string>& args,
                                                 std::vector<std::string>& rest, std::string& error);
 
-// Hexadecimal helpers shared by the commands.
+// Strict parsers of what the commands take: digits only, no sign, no blanks, no
+// trailing text. A register is 1 to 4 hexadecimal digits.
 std::optional<std::uint16_t> parseRegister(const std::string& text);
 std::optional<std::vector<std::uint8_t>> parseHexBytes(const std::string& text);
 std::string toHex(const std::vector<std::uint8_t>& bytes);

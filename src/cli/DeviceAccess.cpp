@@ -16,7 +16,8 @@ std::optional<IdentifiedDevice> identifyDevice(CliContext& c) {
     auto& clock = platform::Clock::system();
     const auto id = link::identifyAttempts(c.link, clock, c.log, link::kLinkRestartAttempts);
     if (!id.identified()) {
-        c.log.error(app::tr2("Устройство не опознано", "No device identified"));
+        c.log.error(app::tr2("Устройство не опознано", "No device identified") + std::string("; ") +
+                    c.lineDescription());
         return std::nullopt;
     }
     IdentifiedDevice device;

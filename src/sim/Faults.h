@@ -13,10 +13,33 @@ struct Faults {
     std::atomic<int> truncateNext{0};                // drop this many bytes off the next answer's end
     std::atomic<bool> overstateNextByteCount{false}; // next read answer claims 2 more data bytes
     std::atomic<int> trimNextData{0};                // next read answer carries this many data bytes fewer (valid CRC)
+    // Every read answer claims this many data bytes fewer than were asked for, with a CRC
+    // that matches its claim, and is padded with zeros to the length asked for: a frame
+    // that only its byte count shows to be short (F0 03 00 71 03 00 00 for one register).
+    std::atomic<int> shortByteCount{0};
     std::atomic<int> exceptionNext{0};               // answer the next request with this exception code
     std::atomic<bool> foreignAddressNext{false};     // next answer comes, valid, from another address
+    std::atomic<bool> loseNextAnswer{false};         // act on the next request; its answer never arrives
     std::atomic<int> dropAfter{-1};                  // go silent after this many more answers (-1: never)
     std::atomic<int> delayMs{0};                     // extra time before every answer
+
+    // The firmware loader (flashing and the search probe).
+    std::atomic<int> loaderBadBlock{-1};             // refuse the block of this index (from 0 after each header)
+    std::atomic<bool> loaderSilentRestart{false};    // restart without answering the restart command
+    std::atomic<bool> loaderForeignAddressNext{false};  // next loader answer comes, valid, from another address
+    std::atomic<bool> loaderLongLengthNext{false};   // next loader answer's length field claims a byte it lacks
+    std::atomic<bool> loaderWrongCommandNext{false}; // next loader answer carries another command code
+    std::atomic<bool> loaderBadSignature{false};     // the search answer carries a wrong signature
+    std::atomic<int> loaderFaultCommand{-1};         // the one-shot loader faults wait for the answer
+                                                     // to this command (-1: the next answer)
+    std::atomic<int> loseCardBlockAnswer{-1};        // lose the answer to the n-th card record block from now (0: the next)
+    // Go silent when this event-log record is asked for (-1: never).
+    std::atomic<int> eventLogSilentFrom{-1};
+
+    // The test register's inputs (bit 0 input 1 .. bit 5 input 6), whatever the outputs do:
+    // held open (a broken wire) or closed (a short circuit).
+    std::atomic<int> ioOpenInputs{0};
+    std::atomic<int> ioShortedInputs{0};
 };
 
 }  // namespace zr::sim

@@ -1,118 +1,224 @@
 #include "sim/SimOptions.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "core/link/DeviceType.h"
+#include "core/platform/NumberText.h"
 
 namespace zr::sim {
 
 const char* const kSimUsage =
-    "usage: zrsim [--type 52|53|63|64|71|72] [--version TEXT] [--serial N] [--caps N]\n"
-    "             [--addr HH] [--baud N] [--format 8N1|8N2|8O1|8E1] [--link PATH]\n"
-    "             [--wire-time] [--silent] [--protection 1|2 --password XXXXXXXX]\n"
+    "usage: zrsim [--type N] [--version TEXT] [--serial N] [--caps N] [--addr HH]\n"
+    "             [--baud N] [--format 8N1|8N2|8O1|8E1] [--link PATH] [--wire-time]\n"
+    "             [--silent] [--in-loader] [--protection 1|2 --password XXXXXXXX]\n"
+    "             [--lose-card-block N] [--tag-cycle MS]\n"
+    "             [--event-log sample|empty|full] [--log-silent-at N]\n"
+    "             [--io-open N,N...] [--io-shorted N,N...]\n"
     "       zrsim --response-key REQUESTKEY\n"
+    "       zrsim update-server --store DIR [--port N]\n"
     "Runs one simulated device behind a pseudo-terminal, prints the path to open, and\n"
-    "serves until killed. SIGUSR1 pulls or plugs the cable (silence on and off);\n"
-    "SIGUSR2 spoils the CRC of the next answer only; SIGPWR switches the device off\n"
-    "and on, so that a speed or frame format written to its configuration takes effect\n"
-    "(a new address takes effect at once).\n"
+    "serves until killed.\n"
+    "  --type N        the device type code (default 52): 52, 63, 72 card readers, 53, 64\n"
+    "                  fuelling controllers, 71 the magnetic-tag reader. Any other code\n"
+    "                  0..255 makes a device that answers identification with it, for\n"
+    "                  trying how a program takes a type it does not know.\n"
+    "  --version TEXT  the version text (default: the type's usual one, UNKN-1.00 for others)\n"
+    "  --serial N      the serial number, decimal 0..4294967295 (default 123456)\n"
+    "  --caps N        the capability byte, 0..255, decimal or 0x.. (default 1)\n"
+    "  --addr HH       the Modbus address, hexadecimal 01..FF (default F0); the device\n"
+    "                  never answers the broadcast address 00\n"
+    "  --baud N        9600, 19200, 38400, 57600 or 115200 (default 19200)\n"
+    "  --format F      8N1, 8N2, 8O1 or 8E1 (default 8N1)\n"
+    "  --link PATH     also make PATH a symbolic link to the pseudo-terminal\n"
+    "  --wire-time     answer no sooner than the bytes would take on a real line\n"
+    "  --silent        start with the cable pulled\n"
+    "  --in-loader     start stuck in the firmware loader (see below)\n"
+    "SIGUSR1 pulls or plugs the cable (silence on and off); SIGUSR2 spoils the CRC of the\n"
+    "next answer only; SIGPWR switches the device off and on, so that a speed or frame\n"
+    "format written to its configuration takes effect (a new address takes effect at once).\n"
     "A fuel controller may start protected with --protection and --password.\n"
+    "--lose-card-block N loses the answer to the N-th card record block read or\n"
+    "written (0 the first), once: the device takes the block but does not answer.\n"
+    "A magnetic-tag reader (--type 71) with --tag-cycle MS has a blank tag laid on it\n"
+    "for MS milliseconds, then taken away for as long, over and over.\n"
+    "A fuel controller's event log starts with --event-log sample (the default: events\n"
+    "of every kind, transactions with names, empty slots and one record with a bad CRC),\n"
+    "empty, or full (1024 transactions). --log-silent-at N pulls the cable when event-log\n"
+    "record N (0 the first) is asked for.\n"
+    "The test register of the I/O test has the outputs looped back to the inputs;\n"
+    "--io-open and --io-shorted hold the listed inputs (1..6) open or closed.\n"
     "--response-key prints the response key that removes the protection of a device\n"
     "showing REQUESTKEY, as the maker's support would; the support secret comes from\n"
     "the environment variable ZRSIM_SUPPORT_SECRET, or the built-in default.\n"
     "The device answers only at its address and at its speed and format. A pty shows\n"
-    "the speed, odd parity and two stop bits, but not even parity: 8E1 and 8N1 are one.\n";
+    "the speed, odd parity and two stop bits, but not even parity: 8E1 and 8N1 are one.\n"
+    "--in-loader starts the device stuck in its firmware loader: it answers loader\n"
+    "frames (flashing, the search probe) and no Modbus request until it is flashed.\n"
+    "update-server serves the .eraw images of DIR to the update client on 127.0.0.1.\n";
 
 std::string defaultVersion(std::uint8_t typeCode) {
     switch (typeCode) {
-        case link::kTypeVaza: return "VAZA-2.17";
-        case link::kTypeDoze: return "DOZE-1.31";
-        case link::kTypeZova: return "ZOVA-2.18";
-        case link::kTypeDuzi: return "DUZI-1.25";
-        case link::kTypeTagReader: return "ZOVA-1.05";
-        case link::kTypeVivo: return "VIVO-2.18";
-        default: return "UNKN-1.00";
+        case link::kTypeVaza:
+            return "VAZA-2.17";
+        case link::kTypeDoze:
+            return "DOZE-1.31";
+        case link::kTypeZova:
+            return "ZOVA-2.18";
+        case link::kTypeDuzi:
+            return "DUZI-1.25";
+        case link::kTypeTagReader:
+            return "ZOVA-1.05";
+        case link::kTypeVivo:
+            return "VIVO-2.18";
+        default:
+            return "UNKN-1.00";
     }
 }
 
 namespace {
 
-bool parseNumber(const std::string& text, int base, long max, long& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, base);
-    if (*end != '\0' || v < 0 || v > max) return false;
-    out = v;
-    return true;
+// Decimal digits, or hexadecimal ones after "0x": nothing else.
+std::optional<std::uint32_t> decimalOrHex(const std::string& text, std::uint32_t max) {
+    if (text.size() > 2 && (text.starts_with("0x") || text.starts_with("0X"))) {
+        const auto v = platform::parseHexDigits(std::string_view(text).substr(2), 8);
+        return v && *v <= max ? v : std::nullopt;
+    }
+    return platform::parseDecimalDigits(text, max);
+}
+
+// "2,5": inputs 2 and 5 as the test register's bits 1 and 4.
+std::optional<int> inputMask(std::string_view text) {
+    int mask = 0;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const auto input = platform::parseDecimalDigits(text.substr(0, comma), 6);
+        if (!input || *input == 0) return std::nullopt;
+        mask |= 1 << (*input - 1);
+        if (comma == std::string_view::npos) return mask;
+        text.remove_prefix(comma + 1);
+    }
 }
 
 }  // namespace
 
-std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string& error) {
+std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
+                                          std::string& error) {
     SimOptions o;
     bool versionGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        long n = 0;
         if (a == "--wire-time") {
             o.endpoint.wireTime = true;
-        } else if (a == "--silent") {
+            continue;
+        }
+        if (a == "--silent") {
             o.silent = true;
-        } else if (a == "--type") {
-            if (!value(v) || !parseNumber(v, 10, 255, n)) return error += " (type code)", std::nullopt;
-            o.device.typeCode = static_cast<std::uint8_t>(n);
+            continue;
+        }
+        if (a == "--in-loader") {
+            o.device.inLoader = true;
+            continue;
+        }
+        static constexpr std::string_view kTakeValues[] = {
+            "--type",    "--version",         "--serial",     "--caps",      "--addr",
+            "--baud",    "--format",          "--protection", "--password",  "--response-key",
+            "--link",    "--lose-card-block", "--tag-cycle",  "--event-log", "--log-silent-at",
+            "--io-open", "--io-shorted"};
+        if (std::find(std::begin(kTakeValues), std::end(kTakeValues), a) == std::end(kTakeValues)) {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            error = a + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& v = args[++i];
+        // The option and the value it got, then what it takes.
+        auto refuse = [&](const std::string& allowed) {
+            error = a + " " + v + ": " + allowed;
+            return std::nullopt;
+        };
+        if (a == "--type") {
+            const auto n = platform::parseDecimalDigits(v, 255);
+            if (!n) return refuse("a type code is a decimal number 0..255");
+            o.device.typeCode = static_cast<std::uint8_t>(*n);
         } else if (a == "--version") {
-            if (!value(v)) return std::nullopt;
             o.device.version = v;
             versionGiven = true;
         } else if (a == "--serial") {
-            if (!value(v) || !parseNumber(v, 10, 0xFFFFFFFFL, n)) return error += " (serial)", std::nullopt;
-            o.device.serial = static_cast<std::uint32_t>(n);
+            const auto n = platform::parseDecimalDigits(v, 0xFFFFFFFFu);
+            if (!n) return refuse("a serial number is a decimal number 0..4294967295");
+            o.device.serial = *n;
         } else if (a == "--caps") {
-            if (!value(v) || !parseNumber(v, 0, 255, n)) return error += " (caps)", std::nullopt;
-            o.device.caps = static_cast<std::uint8_t>(n);
+            const auto n = decimalOrHex(v, 255);
+            if (!n) return refuse("the capability byte is 0..255, decimal or hexadecimal after 0x");
+            o.device.caps = static_cast<std::uint8_t>(*n);
         } else if (a == "--addr") {
-            if (!value(v) || !parseNumber(v, 16, 255, n)) return error += " (hexadecimal address)", std::nullopt;
-            o.device.address = static_cast<std::uint8_t>(n);
+            const auto n = platform::parseHexDigits(v, 2);
+            if (!n || *n == 0)
+                return refuse(
+                    "an address is one or two hexadecimal digits, 01..FF (00 is the "
+                    "broadcast address, which no device answers)");
+            o.device.address = static_cast<std::uint8_t>(*n);
         } else if (a == "--baud") {
-            if (!value(v) || !parseNumber(v, 10, 1000000, n) || !platform::speedIndexOf(static_cast<int>(n)))
-                return error += " (9600, 19200, 38400, 57600 or 115200)", std::nullopt;
-            o.device.line.baud = static_cast<int>(n);
+            const auto n = platform::parseDecimalDigits(v, 1000000);
+            if (!n || !platform::speedIndexOf(static_cast<int>(*n)))
+                return refuse("the speed is 9600, 19200, 38400, 57600 or 115200");
+            o.device.line.baud = static_cast<int>(*n);
         } else if (a == "--format") {
-            if (!value(v)) return std::nullopt;
             const auto f = platform::parseFrameFormat(v);
-            if (!f) return error = "--format takes 8N1, 8N2, 8O1 or 8E1", std::nullopt;
+            if (!f) return refuse("the format is 8N1, 8N2, 8O1 or 8E1");
             o.device.line.format = *f;
         } else if (a == "--protection") {
-            if (!value(v) || !parseNumber(v, 10, 2, n) || n == 0)
-                return error = "--protection takes 1 or 2", std::nullopt;
-            o.device.protectionLevel = static_cast<std::uint16_t>(n);
+            if (v != "1" && v != "2") return refuse("the protection level is 1 or 2");
+            o.device.protectionLevel = static_cast<std::uint16_t>(v[0] - '0');
         } else if (a == "--password") {
-            if (!value(v) || v.size() != 8)
-                return error = "--password takes 8 characters", std::nullopt;
+            if (v.size() != 8) return refuse("the password has 8 characters");
             o.device.password = v;
         } else if (a == "--response-key") {
-            if (!value(v)) return std::nullopt;
             o.requestKey = v;
-        } else if (a == "--link") {
-            if (!value(v)) return std::nullopt;
-            o.endpoint.linkPath = v;
+        } else if (a == "--lose-card-block") {
+            const auto n = platform::parseDecimalDigits(v, 100000);
+            if (!n) return refuse("a block number is a decimal number 0..100000");
+            o.loseCardBlock = static_cast<int>(*n);
+        } else if (a == "--tag-cycle") {
+            const auto n = platform::parseDecimalDigits(v, 3600000);
+            if (!n || *n < 50) return refuse("the tag cycle is 50 to 3600000 milliseconds");
+            o.tagCycleMs = static_cast<int>(*n);
+        } else if (a == "--event-log") {
+            if (v == "sample")
+                o.eventLog = EventLogFill::Sample;
+            else if (v == "empty")
+                o.eventLog = EventLogFill::Empty;
+            else if (v == "full")
+                o.eventLog = EventLogFill::Full;
+            else
+                return refuse("the event log is sample, empty or full");
+        } else if (a == "--log-silent-at") {
+            const auto n = platform::parseDecimalDigits(v, 1023);
+            if (!n) return refuse("a record number is a decimal number 0..1023");
+            o.logSilentAt = static_cast<int>(*n);
+        } else if (a == "--io-open" || a == "--io-shorted") {
+            const auto inputs = inputMask(v);
+            if (!inputs) return refuse("a list of inputs 1..6, such as 2,5");
+            (a == "--io-open" ? o.ioOpen : o.ioShorted) = *inputs;
         } else {
-            error = "unknown option " + a;
-            return std::nullopt;
+            o.endpoint.linkPath = v;  // --link
         }
     }
     if ((o.device.protectionLevel != 0) != !o.device.password.empty()) {
         error = "--protection and --password go together";
+        return std::nullopt;
+    }
+    const bool fuel = link::familyOf(o.device.typeCode) == link::Family::FuelController;
+    if ((o.eventLog != EventLogFill::Sample || o.logSilentAt >= 0) && !fuel) {
+        error = "--event-log and --log-silent-at need a fuel controller (--type 53 or 64)";
+        return std::nullopt;
+    }
+    if (o.tagCycleMs != 0 && o.device.typeCode != link::kTypeTagReader) {
+        error = "--tag-cycle needs --type 71";
         return std::nullopt;
     }
     if (!versionGiven) o.device.version = defaultVersion(o.device.typeCode);

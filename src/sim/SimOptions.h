@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/EventLog.h"
 #include "sim/PtyEndpoint.h"
 #include "sim/VirtualDevice.h"
 
@@ -14,6 +15,14 @@ struct SimOptions {
     PtyEndpoint::Options endpoint;
     bool silent = false;
     std::string requestKey;  // --response-key: print its response key and end
+    int loseCardBlock = -1;  // --lose-card-block: the card record block whose answer is lost
+    int tagCycleMs = 0;      // --tag-cycle: a blank tag comes and goes every so often
+    EventLogFill eventLog = EventLogFill::Sample;  // --event-log
+    // --log-silent-at: the event-log record at which the device goes silent.
+    int logSilentAt = -1;
+    // --io-open, --io-shorted: test-register inputs held open or closed (bit 0 input 1).
+    int ioOpen = 0;
+    int ioShorted = 0;
 };
 
 // The version text a device of this type reports when none is given.

@@ -19,7 +19,7 @@ bool overlaps(std::uint16_t aFirst, std::uint16_t aCount, std::uint16_t bFirst, 
 }
 }  // namespace
 
-VirtualDevice::VirtualDevice(const DeviceSetup& setup) : setup_(setup) {
+VirtualDevice::VirtualDevice(const DeviceSetup& setup) : setup_(setup), inLoader_(setup.inLoader) {
     holdDeviceRegisters(memory_, setup.typeCode);
     memory_.setDword(link::kRegSerial, setup.serial);
     // Low byte the type, high byte the capabilities; high byte travels first.
@@ -81,6 +81,26 @@ void VirtualDevice::setLineSettings(const platform::LineSettings& line) {
     setup_.line = line;
 }
 
+std::shared_ptr<CardMemory> VirtualDevice::cardMemory() const {
+    std::lock_guard lock(mutex_);
+    return cardMemory_;
+}
+
+void VirtualDevice::setCardMemory(std::shared_ptr<CardMemory> memory) {
+    std::lock_guard lock(mutex_);
+    cardMemory_ = std::move(memory);
+}
+
+std::shared_ptr<EventLog> VirtualDevice::eventLog() const {
+    std::lock_guard lock(mutex_);
+    return eventLog_;
+}
+
+void VirtualDevice::setEventLog(std::shared_ptr<EventLog> log) {
+    std::lock_guard lock(mutex_);
+    eventLog_ = std::move(log);
+}
+
 std::vector<std::uint8_t> VirtualDevice::requestAddresses() const {
     std::lock_guard lock(mutex_);
     return requestAddresses_;
@@ -99,12 +119,13 @@ std::optional<link::Bytes> VirtualDevice::handleFrame(std::span<const std::uint8
         if (link::looksLikeLoaderRequest(frame)) {
             const auto request = link::parseLoaderRequest(frame);
             if (request && loader_) answer = loader_(*request);
-        } else if (const auto request = link::parseRequest(frame)) {
+        } else if (const auto request = inLoader_ ? std::nullopt : link::parseRequest(frame)) {
             if (requestAddresses_.size() < 100000) requestAddresses_.push_back(request->address);
-            if (request->address == setup_.address) answer = answerModbus(*request);
+            // Address 0 is the broadcast: a device acts on nothing sent there and never answers.
+            if (request->address == setup_.address && request->address != 0) answer = answerModbus(*request);
         }
     }
-    if (!answer) return std::nullopt;
+    if (!answer || faults_.loseNextAnswer.exchange(false)) return std::nullopt;
     int left = faults_.dropAfter.load();
     if (left == 0) {
         faults_.silent = true;
@@ -178,6 +199,14 @@ link::Bytes VirtualDevice::applyFaults(link::Bytes answer) {
         rebuild = true;
     }
     if (rebuild) answer = link::buildFrame(body[0], body[1], std::span(body).subspan(2));
+    if (const int fewer = faults_.shortByteCount.load(); fewer > 0 && answer[1] == link::kReadHolding) {
+        const std::size_t length = answer.size();
+        const std::size_t keep = answer[2] > fewer ? answer[2] - static_cast<std::size_t>(fewer) : 0;
+        link::Bytes payload{static_cast<std::uint8_t>(keep)};
+        payload.insert(payload.end(), answer.begin() + 3, answer.begin() + 3 + static_cast<std::ptrdiff_t>(keep));
+        answer = link::buildFrame(answer[0], answer[1], payload);
+        answer.resize(length, 0);  // padded to the length asked for
+    }
     if (faults_.overstateNextByteCount.exchange(false) && answer[1] == link::kReadHolding)
         answer[2] = static_cast<std::uint8_t>(answer[2] + 2);
     if (faults_.corruptNextCrc.exchange(false)) answer.back() ^= 0xFF;

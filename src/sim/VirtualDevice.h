@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -16,6 +18,9 @@
 
 namespace zr::sim {
 
+class CardMemory;
+class EventLog;
+
 struct DeviceSetup {
     std::uint8_t typeCode = 52;
     std::uint8_t caps = 0x01;
@@ -26,6 +31,8 @@ struct DeviceSetup {
     // Fuel controllers: protection as the device starts with it (level 0 has no password).
     std::uint16_t protectionLevel = 0;
     std::string password;
+    // Stuck in its firmware loader: only loader frames are answered.
+    bool inLoader = false;
 };
 
 // A device of any served type as the line sees it: its register memory, its address,
@@ -73,7 +80,17 @@ public:
         return f(memory_);
     }
 
+    // In its firmware loader the device answers loader frames only, never Modbus.
+    bool inLoader() const { return inLoader_; }
+    void setInLoader(bool inLoader) { inLoader_ = inLoader; }
+
     Faults& faults() { return faults_; }
+    // The card lists, once the device's behaviours are installed (sim/CardMemory.h).
+    std::shared_ptr<CardMemory> cardMemory() const;
+    void setCardMemory(std::shared_ptr<CardMemory> memory);
+    // A fuel controller's event log, once its behaviours are installed (sim/EventLog.h).
+    std::shared_ptr<EventLog> eventLog() const;
+    void setEventLog(std::shared_ptr<EventLog> log);
     // Answers sent so far.
     int answerCount() const;
     // The addresses of the Modbus requests that reached the device, in order (whoever
@@ -99,6 +116,9 @@ private:
     LoaderHandler loader_;
     std::vector<PowerCycleHook> powerCycleHooks_;
     Faults faults_;
+    std::atomic<bool> inLoader_{false};
+    std::shared_ptr<CardMemory> cardMemory_;
+    std::shared_ptr<EventLog> eventLog_;
     int answers_ = 0;
     std::vector<std::uint8_t> requestAddresses_;
 };

@@ -2,15 +2,19 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "sim/Behaviours.h"
+#include "sim/EventLog.h"
 #include "sim/PtyEndpoint.h"
 #include "sim/ResponseKey.h"
 #include "sim/SimOptions.h"
+#include "sim/UpdateServer.h"
+#include "sim/TagBehaviour.h"
 #include "sim/VirtualDevice.h"
 
 namespace {
@@ -28,6 +32,8 @@ void onPowerCycle(int) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "update-server")
+        return zr::sim::runUpdateServer({args.begin() + 1, args.end()});
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {
             std::cout << zr::sim::kSimUsage;
@@ -60,7 +66,16 @@ int main(int argc, char** argv) {
         zr::sim::VirtualDevice device(options->device);
         zr::sim::installBehaviours(device, zr::platform::Clock::system());
         device.faults().silent = options->silent;
+        device.faults().loseCardBlockAnswer = options->loseCardBlock;
+        device.faults().eventLogSilentFrom = options->logSilentAt;
+        device.faults().ioOpenInputs = options->ioOpen;
+        device.faults().ioShortedInputs = options->ioShorted;
+        if (const auto log = device.eventLog())
+            zr::sim::fillEventLog(*log, options->eventLog, options->device.address,
+                                  options->device.version);
         zr::sim::PtyEndpoint endpoint(device, options->endpoint);
+        std::optional<zr::sim::TagCycle> tags;
+        if (options->tagCycleMs > 0) tags.emplace(device, std::chrono::milliseconds(options->tagCycleMs));
         std::cout << endpoint.path() << std::endl;
         while (!gStop) {
             sigsuspend(&waiting);

@@ -101,6 +101,33 @@ TEST(ConfigCli, WriteChangesFieldsOrTheWholeBlock) {
     EXPECT_EQ(hex(deviceBlock(rig, 28)), raw);
 }
 
+// Field names and the raw block's length are checked before the device is opened: a
+// mistake costs no identification and no read.
+TEST(ConfigCli, WriteRefusesWhatNoDeviceTakesBeforeOpeningIt) {
+    SimRig rig(test::setupFor(53), {.openPort = false});
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"config", "write", "bad=1"}, "no field bad in any device's configuration"},
+        {{"config", "write", "DevMode=9"}, "bad value for DevMode: 9"},
+        {{"config", "write", "ModeOK1=99"}, "bad value for ModeOK1: 99"},  // a reader's field
+        {{"config", "write", "--raw", "0102"}, "--raw takes 14 bytes (card readers) or 28 bytes"},
+        {{"config", "write", "--raw", std::string(30, '0')}, "not 15"},
+        {{"config", "write", "novalue"}, "unexpected argument novalue"},
+    };
+    for (const auto& c : cases) {
+        const auto r = zrctl(rig, c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.back();
+        EXPECT_TRUE(has(r.err, c.says)) << c.args.back() << ": " << r.err;
+    }
+    EXPECT_TRUE(rig.device.requestAddresses().empty());
+    // A name the other family has is only refused once the device is known.
+    const auto reader = zrctl(rig, {"config", "write", "ModeOK1=3"});
+    EXPECT_EQ(reader.exitCode, 2);
+    EXPECT_TRUE(has(reader.err, "no field ModeOK1 in this device's configuration")) << reader.err;
+}
+
 TEST(ConfigCli, NewAddressIsReportedAndAnswersAtOnce) {
     SimRig rig(test::setupFor(52), {.openPort = false});
     const auto w = zrctl(rig, {"config", "write", "ModBusAddrCR=E5"});
@@ -178,6 +205,23 @@ TEST(ProtectCli, SetRequestResetAndRemove) {
     const auto removed = zrctl(rig, {"protect", "remove", kPassword});
     EXPECT_EQ(removed.exitCode, 0) << removed.err;
     EXPECT_FALSE(has(removed.out + removed.err + set.out + set.err, kPassword));
+}
+
+TEST(ProtectCli, SetWhosePasswordCannotBeRecordedFailsAfterChangingTheDevice) {
+    SimRig rig(test::setupFor(64), {.openPort = false});
+    test::TempDir dir;
+    const auto notAFolder = std::filesystem::path(dir.path()) / "passwords";
+    std::ofstream(notAFolder) << "a file";
+    const auto set = zrctl(rig, {"protect", "set", "2", "--password-folder", notAFolder.string()},
+                           {"", {{"ZRCTL_PASSWORD", kPassword}}});
+    EXPECT_EQ(set.exitCode, 1) << set.err;
+    EXPECT_TRUE(has(set.err, "Protection enabled")) << set.err;
+    EXPECT_TRUE(has(set.err, "The password was set on the device but not recorded in " +
+                                 (notAFolder / "123456" / "123456pass.txt").string()))
+        << set.err;
+    EXPECT_TRUE(has(set.err, "The device is protected now; keep the password yourself")) << set.err;
+    EXPECT_FALSE(has(set.out + set.err, kPassword));
+    EXPECT_EQ(zrctl(rig, {"protect", "level"}).out, "level=2\n");
 }
 
 TEST(ProtectCli, RefusesDevicesWithoutProtectionAndBadArguments) {

@@ -185,6 +185,54 @@ TEST_F(ProtectionDeviceTest, AddressChangeRestoresProtectionAtTheNewAddress) {
     EXPECT_TRUE(lockedAgainst(rig));
 }
 
+// The device takes the block with its new address, and the answer is lost on the way:
+// the rest of the save must find it at the new address, or it stays unlocked there.
+TEST_F(ProtectionDeviceTest, AddressChangeWhoseAnswerWasLostStillRestoresProtection) {
+    app::setLanguage(app::Language::English);
+    SimRig rig(protectedSpec(1));
+    rig.device.onWrite(config::kRegConfig, 14,
+                       [&rig](sim::RegisterMemory&, std::uint16_t, std::span<const std::uint8_t>) {
+                           rig.device.faults().loseNextAnswer = true;
+                           return std::optional<std::uint8_t>();
+                       });
+    CaptureLog log;
+    auto in = changedSave(rig, context(kPassword));
+    std::get<config::FuelConfig>(in.block).port.address = 0xD4;
+    const auto saved = config::saveConfiguration(rig.link, platform::Clock::system(), log, in);
+    EXPECT_FALSE(saved.written);
+    EXPECT_TRUE(saved.addressChanged);
+    EXPECT_EQ(log.count("Configuration: send error"), 1);
+    EXPECT_EQ(log.count("The device answers at address D4"), 1);
+    EXPECT_EQ(log.count("Device address changed.\nChange the address in configurator."), 1);
+    EXPECT_EQ(rig.link.address(), 0xF0);  // the PC's address is the caller's to change
+    ASSERT_EQ(rig.device.address(), 0xD4);
+    rig.link.setAddress(0xD4);
+    EXPECT_TRUE(lockedAgainst(rig));
+}
+
+// Nothing answers after the block: the log says so, and the address counts as changed,
+// so that the device is identified again.
+TEST_F(ProtectionDeviceTest, AddressChangeIntoSilenceSaysThatNeitherAddressAnswers) {
+    app::setLanguage(app::Language::English);
+    SimRig rig(protectedSpec(1));
+    // The device hears the password, then nothing more.
+    rig.device.onWrite(kRegProtectionLevel, 1,
+                       [&rig](sim::RegisterMemory&, std::uint16_t, std::span<const std::uint8_t>) {
+                           rig.device.faults().silent = true;
+                           return std::optional<std::uint8_t>();
+                       });
+    const auto before = block(rig);
+    CaptureLog log;
+    auto in = changedSave(rig, context(kPassword));
+    std::get<config::FuelConfig>(in.block).port.address = 0xD4;
+    const auto saved = config::saveConfiguration(rig.link, platform::Clock::system(), log, in);
+    EXPECT_FALSE(saved.written);
+    EXPECT_TRUE(saved.addressChanged);  // not known otherwise: identify again
+    EXPECT_EQ(log.count("The device answers neither at address D4 nor at address F0"), 1);
+    EXPECT_EQ(rig.device.address(), 0xF0);
+    EXPECT_EQ(block(rig), before);
+}
+
 TEST_F(ProtectionDeviceTest, PowerCycleLocksAnUnlockedDevice) {
     SimRig rig(protectedSpec(1));
     CaptureLog log;
@@ -237,6 +285,62 @@ TEST_F(ProtectionDeviceTest, SetAndRemoveFromTheProtectionPage) {
     EXPECT_EQ(readProtectionLevel(rig.link, clock), 0);
     removeProtection(rig.link, clock, log, kPassword, kPassword);
     EXPECT_EQ(log.lines().back().text, "Protection is not enabled");
+}
+
+// A password folder where the record cannot be written: the command still changes the
+// device, and the log says that the password is not recorded, and where.
+TEST_F(ProtectionDeviceTest, APasswordThatCannotBeRecordedIsReportedWithItsPath) {
+    app::setLanguage(app::Language::English);
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        void (*spoil)(const fs::path& root);
+        const char* folder;  // inside the test's folder
+    } cases[] = {
+        {"the password folder is a file",
+         [](const fs::path& root) { std::ofstream(root / "pass") << "x"; }, "pass"},
+        {"the serial folder is a file",
+         [](const fs::path& root) { std::ofstream(root / std::to_string(kSerial)) << "x"; }, ""},
+        {"the record path is a folder",
+         [](const fs::path& root) {
+             fs::create_directories(root / std::to_string(kSerial) /
+                                    (std::to_string(kSerial) + "pass.txt"));
+         },
+         ""},
+    };
+    auto& clock = platform::Clock::system();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder = std::make_unique<test::TempDir>();
+        const fs::path root(folder->path());
+        c.spoil(root);
+        const std::string folderText = (root / c.folder).string();
+        const std::string record = recordFilePath(folderText, kSerial).string();
+
+        SimRig fresh(protectedSpec(0, 64));
+        CaptureLog log;
+        const auto set = setProtection(fresh.link, clock, log, {2, kPassword, folderText, kSerial});
+        EXPECT_TRUE(set.done());
+        EXPECT_TRUE(set.passwordNotRecorded);
+        EXPECT_EQ(readProtectionLevel(fresh.link, clock), 2);  // the device is changed all the same
+        ASSERT_EQ(log.lines().size(), 3u);
+        EXPECT_EQ(log.lines()[0].text, "Protection enabled");
+        EXPECT_EQ(log.lines()[1].text, "error--1");
+        EXPECT_EQ(log.lines()[1].colour, app::kLogSuccess);
+        EXPECT_EQ(log.lines()[2].text,
+                  "The password was set on the device but not recorded in " + record);
+        EXPECT_EQ(log.lines()[2].colour, app::kLogError);
+
+        SimRig locked(protectedSpec(1));
+        CaptureLog unlockLog;
+        auto context = this->context(kPassword);
+        context.passwordFolder = folderText;
+        const auto unlocked = unlock(locked.link, clock, unlockLog, UnlockKind::Settings, context);
+        EXPECT_EQ(unlocked.outcome, 1);
+        EXPECT_TRUE(unlocked.passwordNotRecorded);
+        EXPECT_EQ(unlockLog.lines().back().text,
+                  "The device took the password, but it was not recorded in " + record);
+    }
 }
 
 TEST_F(ProtectionDeviceTest, ResponseKeyFromSupportRemovesAForgottenPassword) {

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include "gui/cards/CardTableView.h"
 #include <QTest>
 
 #include "GuiFixture.h"
@@ -15,6 +15,7 @@
 #include "core/platform/IniFile.h"
 #include "gui/app/CaptionTarget.h"
 #include "gui/app/LanguageMenu.h"
+#include "gui/app/MenuMnemonics.h"
 #include "gui/cards/CardsPage.h"
 #include "gui/config/SettingsPage.h"
 #include "gui/firmware/FirmwarePage.h"
@@ -24,7 +25,8 @@ using zr::app::Language;
 namespace {
 
 QString text(const QWidget* root, const char* name) {
-    if (auto* a = root->findChild<QAction*>(name)) return a->text();
+    // Menu items show the table's caption with a mnemonic mark put in.
+    if (auto* a = root->findChild<QAction*>(name)) return zr::gui::withoutMnemonic(a->text());
     if (auto* b = root->findChild<QAbstractButton*>(name)) return b->text();
     if (auto* l = root->findChild<QLabel*>(name)) return l->text();
     return "<missing " + QString(name) + ">";
@@ -98,7 +100,7 @@ class CaptionPassTest : public QObject {
                      QString::fromUtf8(
                          english ? "Hold for listed cards with delayed release"
                                  : "Удерживать для карт из списка с задержкой отключения"));
-            QCOMPARE(form->cardsPage->ui.Family->horizontalHeaderItem(3)->text(),
+            QCOMPARE(form->cardsPage->ui.Family->model()->headerData(3, Qt::Horizontal).toString(),
                      QString::fromUtf8(english ? "Card number" : "Номер карты"));
             QCOMPARE(form->firmwarePage->ui.Button7->text(),
                      QString::fromUtf8(english ? "I/O test" : "Тест входов-выходов"));

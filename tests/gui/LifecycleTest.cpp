@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QTableWidget>
+#include "gui/cards/CardTableView.h"
 #include <QTest>
 #include <QTextBlock>
 #include <QTimeEdit>
@@ -200,7 +200,6 @@ class LifecycleTest : public QObject {
                                "OpenCardList1",
                                "SaveCardList1",
                                "miLog",
-                               "Family_export",
                                "lbTimeCreateListCards",
                                "gbVEDA",
                                "gbVRFC",
@@ -261,7 +260,7 @@ class LifecycleTest : public QObject {
         QCOMPARE(s.cbTimeZone->currentText(), QString("GMT+ 0"));
         QCOMPARE(s.cbTimeZone->itemText(9), QString("GMT- 3"));
         QCOMPARE(s.ShiftTime->time(), QTime(12, 0));
-        QCOMPARE(form->cardsPage->ui.Family->rowCount(), 1);
+        QCOMPARE(form->cardsPage->ui.Family->model()->rowCount(), 1);
         QCOMPARE(form->size(), QSize(955, 670));
     }
 };

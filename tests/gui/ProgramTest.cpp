@@ -79,6 +79,24 @@ class ProgramTest : public QObject {
         QCOMPARE(home.readSettings(), before);  // a picture run leaves the settings alone
     }
 
+    // The lock file cannot be made: the program says why and fails, where it used to end
+    // silently as if another instance ran.
+    void lockThatCannotBeMadeIsAnError() {
+        zr::test::GuiHome home;
+        const auto notAFolder = home.path() / "home-is-a-file";
+        QFile(QString::fromStdString(notAFolder.string())).open(QIODevice::WriteOnly);
+        for (const QStringList& args : {QStringList{}, QStringList{"--screenshot", "shots"}}) {
+            std::unique_ptr<QProcess> run(
+                startProgram(args, {{"ZRCONF_HOME", QString::fromStdString(notAFolder.string())}}));
+            QVERIFY(run->waitForFinished(5000));
+            QCOMPARE(run->exitCode(), 1);
+            const QString error = QString::fromUtf8(run->readAllStandardError());
+            QVERIFY2(error.contains("Программа не может запуститься: cannot create the lock file " +
+                                    QString::fromStdString(notAFolder.string())),
+                     qPrintable(error));
+        }
+    }
+
     void usageErrors() {
         zr::test::GuiHome home;
         for (const QStringList& args : {QStringList{"--delay", "5"}, QStringList{"--screenshot"},

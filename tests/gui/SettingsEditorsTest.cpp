@@ -178,6 +178,30 @@ class SettingsEditorsTest : public QObject {
         QTEST(field->text(), "left");
     }
 
+    void periodsTakeDigitsUpTo65535_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("above the register") << "99999"
+                                            << "65535";
+        QTest::newRow("the register's largest") << "65535"
+                                                << "65535";
+        QTest::newRow("just above") << "65536"
+                                    << "65535";
+        QTest::newRow("no sixth digit") << "123456"
+                                        << "12345";
+        QTest::newRow("letters, sign and point dropped") << "a-1.2b"
+                                                         << "12";
+    }
+    void periodsTakeDigitsUpTo65535() {
+        QFETCH(QString, typed);
+        for (QLineEdit* field :
+             {page().edPeriod_Off, page().edPeriod_Enable, page().edEnPerDriver}) {
+            field->clear();
+            QTest::keyClicks(field, typed);
+            QTEST(field->text(), "shown");
+        }
+    }
+
     void factorFieldsTakeDigitsAndPointOnly() {
         for (QLineEdit* field : {page().edCoeff_I_L, page().edLitrsKlapan}) {
             field->clear();

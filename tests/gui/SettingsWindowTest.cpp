@@ -9,6 +9,7 @@
 #include "GuiFixture.h"
 #include "core/app/Language.h"
 #include "core/platform/IniFile.h"
+#include "gui/app/LogPanel.h"
 #include "gui/cards/CardsPage.h"
 #include "gui/config/SettingsPage.h"
 #include "gui/services/ProtectionPage.h"
@@ -151,6 +152,20 @@ class SettingsWindowTest : public QObject {
         const IniFile ini = IniFile::load(home.settingsFile());
         QCOMPARE(QString::fromStdString(ini.get("SERVERS", "UpdatePort")), QString("2001"));
         QVERIFY(ini.has("SERVERS", "UpdateHost"));
+    }
+
+    // A "CR.ini" that cannot be written is told in the log panel when the window opens,
+    // not only on the terminal when it closes.
+    void settingsThatCannotBeSavedAreToldInTheLog() {
+        zr::test::GuiHome home;
+        std::filesystem::create_directories(home.settingsFile());  // a folder in its place
+        auto form = zr::test::makeForm();
+        const QString log = form->mLog->toPlainText();
+        QVERIFY2(log.contains(QString::fromUtf8("Настройки не будут сохранены: cannot write ") +
+                              QString::fromStdString(home.settingsFile().string())),
+                 qPrintable(log));
+        form.reset();
+        QVERIFY(std::filesystem::is_directory(home.settingsFile()));
     }
 };
 

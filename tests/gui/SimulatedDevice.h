@@ -4,6 +4,7 @@
 // window with the device session behind it.
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <functional>
 #include <memory>
@@ -102,6 +103,21 @@ inline bool settle(gui::TForm1& form, int timeoutMs = 5000) {
 
 inline QString logText(gui::TForm1& form) {
     return form.mLog->toPlainText();
+}
+
+// The log lines that are exactly `text`, with the colour each was shown in.
+inline QList<QColor> logLines(gui::TForm1& form, const QString& text) {
+    QList<QColor> colours;
+    for (QTextBlock b = form.mLog->document()->begin(); b.isValid(); b = b.next())
+        if (b.text() == text) colours << b.begin().fragment().charFormat().foreground().color();
+    return colours;
+}
+
+// Offers these simulated devices' ports to the window, the first one chosen at start.
+inline void offerPorts(std::initializer_list<const SimulatedDevice*> devices) {
+    QStringList paths;
+    for (const SimulatedDevice* d : devices) paths << QString::fromStdString(d->endpoint->path());
+    qputenv("ZRCONF_EXTRA_PORTS", paths.join(':').toLocal8Bit());
 }
 
 }  // namespace zr::test

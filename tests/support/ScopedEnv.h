@@ -10,16 +10,31 @@ class ScopedEnv {
   public:
     ScopedEnv(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-        setenv(name, value.c_str(), 1);
+        set(name, value.c_str());
     }
     ~ScopedEnv() {
         if (had_)
-            setenv(name_, old_.c_str(), 1);
+            set(name_, old_.c_str());
         else
-            unsetenv(name_);
+            unset(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+    static void set(const char* name, const char* value) {
+#ifdef _WIN32
+        _putenv_s(name, value);
+#else
+        setenv(name, value, 1);
+#endif
+    }
+    static void unset(const char* name) {
+#ifdef _WIN32
+        _putenv_s(name, "");  // an empty value removes the variable
+#else
+        unsetenv(name);
+#endif
+    }
 
   private:
     const char* name_;

@@ -5,6 +5,7 @@
 #include "cli/DeviceAccess.h"
 #include "cli/commands/ConfigFields.h"
 #include "core/config/ConfigReader.h"
+#include "core/config/ConfigRegisters.h"
 #include "core/config/ConfigWriter.h"
 #include "core/config/DeviceClock.h"
 #include "core/platform/Clock.h"
@@ -40,6 +41,20 @@ std::optional<WriteRequest> parseWrite(std::vector<std::string> args) {
             w.assignments.push_back(args[i]);
         } else {
             std::cerr << "zrctl: unexpected argument " << args[i] << "\n";
+            return std::nullopt;
+        }
+    }
+    // What no device could take is refused before the device is opened and read.
+    if (w.raw && w.raw->size() != config::kReaderBlockBytes &&
+        w.raw->size() != config::kFuelBlockBytes) {
+        std::cerr << "zrctl: --raw takes " << config::kReaderBlockBytes
+                  << " bytes (card readers) or " << config::kFuelBlockBytes
+                  << " bytes (fuelling controllers), not " << w.raw->size() << "\n";
+        return std::nullopt;
+    }
+    for (const auto& assignment : w.assignments) {
+        if (!checkConfigField(assignment, error)) {
+            std::cerr << "zrctl: " << error << "\n";
             return std::nullopt;
         }
     }

@@ -225,4 +225,18 @@ bool setConfigField(DeviceConfig& config, std::string_view assignment, std::stri
     return assign(std::get<ReaderConfig>(config), readerFields(), name, value, error);
 }
 
+bool checkConfigField(std::string_view assignment, std::string& error) {
+    DeviceConfig fuel = FuelConfig{};
+    DeviceConfig reader = ReaderConfig{};
+    std::string readerError;
+    if (setConfigField(fuel, assignment, error) || setConfigField(reader, assignment, readerError))
+        return true;
+    // The reader's reason when only the reader knows the name, else the fuel controller's.
+    if (error.starts_with("no field") && !readerError.starts_with("no field")) error = readerError;
+    if (error.starts_with("no field"))
+        error = "no field " + std::string(assignment.substr(0, assignment.find('='))) +
+                " in any device's configuration";
+    return false;
+}
+
 }  // namespace zr::cli

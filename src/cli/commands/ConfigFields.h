@@ -24,4 +24,8 @@ std::vector<FieldLine> configFieldLines(const config::DeviceConfig& config);
 // its range.
 bool setConfigField(config::DeviceConfig& config, std::string_view assignment, std::string& error);
 
+// Whether one "name=value" is something at least one family's block takes, checked
+// before a device is asked; false with `error` set otherwise.
+bool checkConfigField(std::string_view assignment, std::string& error);
+
 }  // namespace zr::cli

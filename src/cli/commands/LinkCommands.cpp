@@ -7,6 +7,7 @@
 #include "core/app/Language.h"
 #include "core/link/DeviceType.h"
 #include "core/link/ReplyTimeouts.h"
+#include "core/platform/NumberText.h"
 #include "core/platform/PortList.h"
 
 namespace zr::cli {
@@ -17,8 +18,11 @@ namespace {
 
 void logExchangeFailure(CliContext& c, const char* ruSubject, const char* enSubject,
                         const link::Exchange& ex) {
-    c.log.error(tr2(std::string(ruSubject) + " - ", std::string(enSubject) + ": ") +
-                link::userText(ex.error) + " (" + link::describe(ex.error, ex.exceptionCode) + ")");
+    std::string text = tr2(std::string(ruSubject) + " - ", std::string(enSubject) + ": ") +
+                       link::userText(ex.error) + " (" +
+                       link::describe(ex.error, ex.exceptionCode) + ")";
+    if (!ex.answered()) text += "; " + c.lineDescription();
+    c.log.error(text);
 }
 
 }  // namespace
@@ -49,14 +53,16 @@ int runIdentify(CliContext& c, const std::vector<std::string>& args) {
 int runRead(CliContext& c, const std::vector<std::string>& args) {
     if (args.size() != 2) return kExitUsage;
     const auto reg = parseRegister(args[0]);
-    char* end = nullptr;
-    const long count = std::strtol(args[1].c_str(), &end, 10);
-    if (!reg || *end || count < 1 || count > link::kMaxReadCount) {
-        std::cerr << "zrctl: read takes a hexadecimal register and a count of 1.." << link::kMaxReadCount << "\n";
+    const auto count = platform::parseDecimalDigits(args[1], link::kMaxReadCount);
+    if (!reg || !count || *count < 1) {
+        std::cerr << "zrctl: read takes a register of 1 to 4 hexadecimal digits and a decimal "
+                     "count of 1.."
+                  << link::kMaxReadCount << "\n";
         return kExitUsage;
     }
     if (!c.openPort()) return kExitFailure;
-    const auto ex = c.link.readExact(*reg, static_cast<std::uint16_t>(count), link::readTimeout(c.speedIndex()));
+    const auto ex = c.link.readExact(*reg, static_cast<std::uint16_t>(*count),
+                                     link::readTimeout(c.speedIndex()));
     if (!ex.ok()) {
         logExchangeFailure(c, "Чтение", "Read", ex);
         return kExitFailure;
@@ -70,7 +76,9 @@ int runWrite(CliContext& c, const std::vector<std::string>& args) {
     const auto reg = parseRegister(args[0]);
     const auto data = parseHexBytes(args[1]);
     if (!reg || !data || data->size() % 2 || data->size() > 2u * 123u) {
-        std::cerr << "zrctl: write takes a hexadecimal register and whole registers of hex bytes\n";
+        std::cerr << "zrctl: write takes a register of 1 to 4 hexadecimal digits and 1 to 123 "
+                     "whole registers"
+                     " of hexadecimal bytes\n";
         return kExitUsage;
     }
     if (!c.openPort()) return kExitFailure;

@@ -60,7 +60,15 @@ int protectSet(CliContext& c, const std::vector<std::string>& args) {
     if (!device) return kExitFailure;
     const services::SetProtectionInput in{std::stoi(rest[0]), *password, options.folder,
                                           device->serial};
-    return exitOf(services::setProtection(c.link, platform::Clock::system(), c.log, in));
+    const auto r = services::setProtection(c.link, platform::Clock::system(), c.log, in);
+    // The device is protected now, with a password nobody may find again: a script must
+    // not take that for plain success.
+    if (r.done() && r.passwordNotRecorded) {
+        c.log.error(tr2("Прибор защищён; запишите пароль сами",
+                        "The device is protected now; keep the password yourself"));
+        return kExitFailure;
+    }
+    return exitOf(r);
 }
 
 int protectRemove(CliContext& c, const std::vector<std::string>& args) {

@@ -9,6 +9,7 @@
 #include "core/app/Language.h"
 #include "core/cards/CardNumber.h"
 #include "core/link/PortMessages.h"
+#include "core/platform/NumberText.h"
 #include "core/session/DeviceSession.h"
 
 namespace zr::cli {
@@ -16,30 +17,46 @@ namespace zr::cli {
 namespace {
 
 volatile std::sig_atomic_t gInterrupted = 0;
-void onInterrupt(int) { gInterrupted = 1; }
+void onInterrupt(int) {
+    gInterrupted = 1;
+}
 
-// Opens the session's port at the chosen line settings and address.
+}  // namespace
+
 bool openSession(CliContext& c, session::DeviceSession& s) {
     const std::string path = c.portPath();
     if (path.empty()) return false;
-    s.applyLineSettings(*platform::speedIndexOf(c.options.line.baud), static_cast<int>(c.options.line.format));
+    s.applyLineSettings(*platform::speedIndexOf(c.options.line.baud),
+                        static_cast<int>(c.options.line.format));
     s.setAddress(c.options.address);
     const auto e = s.openPort(path);
     if (e != platform::OpenError::None) {
         c.log.error(link::portOpenErrorText(e, path));
         return false;
     }
+    c.portInUse = path;
     return true;
 }
 
-}  // namespace
+void pollEvery200ms(session::DeviceSession& s, platform::Clock& clock, const std::function<bool()>& keepGoing) {
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    auto next = clock.now();
+    while (!gInterrupted && keepGoing()) {
+        s.pollTick();
+        next += std::chrono::milliseconds(200);
+        const auto now = clock.now();
+        if (next > now) clock.sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(next - now));
+        else next = now;
+    }
+}
 
 int runWatch(CliContext& c, const std::vector<std::string>& args) {
     long seconds = -1;
     if (args.size() == 2 && args[0] == "--seconds") {
-        char* end = nullptr;
-        seconds = std::strtol(args[1].c_str(), &end, 10);
-        if (*end || seconds < 0) return kExitUsage;
+        const auto given = platform::parseDecimalDigits(args[1], 1000000000);
+        if (!given) return kExitUsage;
+        seconds = static_cast<long>(*given);
     } else if (!args.empty()) {
         return kExitUsage;
     }
@@ -50,25 +67,18 @@ int runWatch(CliContext& c, const std::vector<std::string>& args) {
     if (!openSession(c, s)) return kExitFailure;
     s.identify(link::kLinkRestartAttempts);
     if (!state.linkUp) {
-        c.log.error(app::tr2("Устройство не опознано", "No device identified"));
+        c.log.error(app::tr2("Устройство не опознано", "No device identified") + std::string("; ") +
+                    c.lineDescription());
         return kExitFailure;
     }
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
     const auto start = clock.now();
-    auto next = start;
-    while (!gInterrupted && (seconds < 0 || clock.now() - start < std::chrono::seconds(seconds))) {
-        s.pollTick();
-        next += std::chrono::milliseconds(200);
-        const auto now = clock.now();
-        if (next > now) clock.sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(next - now));
-        else next = now;
-    }
+    pollEvery200ms(s, clock, [&] { return seconds < 0 || clock.now() - start < std::chrono::seconds(seconds); });
     return kExitOk;
 }
 
 int runSearch(CliContext& c, const std::vector<std::string>& args) {
-    if (args.size() != 2 || args[0] != "--mode" || args[1].size() != 1 || args[1][0] < '0' || args[1][0] > '2')
+    if (args.size() != 2 || args[0] != "--mode" || args[1].size() != 1 || args[1][0] < '0' ||
+        args[1][0] > '2')
         return kExitUsage;
     link::LinkState state;
     SessionPrinter printer(c.log);

@@ -46,6 +46,8 @@ inline constexpr TextPair kIoTestIdleCaption{"Тест входов-выходо
 inline constexpr TextPair kIoTestRunningCaption{"Начать тест", "Start test"};
 inline constexpr TextPair kSearchIdleCaption{"Включить поиск", "Start search"};
 inline constexpr TextPair kSearchRunningCaption{"Выключить поиск", "Stop search"};
+// The search list's last entry stops the address and speed search that runs.
+inline constexpr int kStopSearchEntry = 3;
 
 // The explanations behind the information images of the settings page.
 extern const TextPair kReverseIdHint;

@@ -36,6 +36,19 @@ inline constexpr std::array<TextPair, 3> kFormatNames{{
     {"Дес. с точкой", "Decimal with dot"},
 }};
 
+// The titles of the card table's columns, by column: Status, Type, Name, Card number,
+// Format, Category, Mode, Limit. Card list files carry them as their first line.
+inline constexpr std::array<TextPair, 8> kCardColumnTitles{{
+    {"Статус", "Status"},
+    {"Тип", "Type"},
+    {"Фамилия", "Name"},
+    {"Номер карты", "Card number"},
+    {"Формат", "Format"},
+    {"Категория", "Category"},
+    {"Режим", "Mode"},
+    {"Лимит", "Limit"},
+}};
+
 // The modes of the open-collector outputs of the readers, by mode number 0..17.
 inline constexpr int kOutputModeCount = 18;
 inline constexpr std::array<TextPair, kOutputModeCount> kOutputModeNames{{

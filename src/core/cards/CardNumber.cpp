@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/link/DeviceType.h"
 #include "core/platform/HexText.h"
 
 namespace zr::cards {
@@ -82,6 +83,16 @@ std::uint64_t parseCardNumberFixed(std::string_view text, int format) {
     if (format == kFormatHex) return readHex(text);
     if (format == kFormatDotted) return readDotted(text);
     return readDecimal(text);
+}
+
+int defaultCardFormat(int outputItem, std::uint8_t typeCode) {
+    if (typeCode == link::kTypeTagReader) return kFormatDecimal;
+    switch (outputItem) {
+        case 1: return kFormatDotted;     // "Десятичный с точкой"
+        case 2:                           // "Шестнадцатеричный (HEX)"
+        case 4: return kFormatHex;        // "Шестнадц-й с кодом производителя "
+        default: return kFormatDecimal;  // the decimal ones and anything else
+    }
 }
 
 }  // namespace zr::cards

@@ -23,6 +23,11 @@ std::uint64_t parseCardNumber(std::string_view text, int format);
 // The same with the form fixed by the code alone (fields of text lists).
 std::uint64_t parseCardNumberFixed(std::string_view text, int format);
 
+// The list format that matches the device's card number output (the item of cbCardFormat)
+// on a device of this type: imports give it to cards whose file carries no format. The
+// magnetic-tag reader always gets decimal.
+int defaultCardFormat(int outputItem, std::uint8_t typeCode);
+
 // The single readings the two above are made of.
 std::uint64_t readDecimal(std::string_view text);  // sign, "$"/"x"/"0x" hex prefix allowed
 std::uint64_t readHex(std::string_view text);

@@ -24,20 +24,23 @@ ReadConfigResult readConfiguration(link::ModbusLink& link, app::Log& log,
         r.status = ConfigReadStatus::NotRead;
         return r;
     }
-    if (ex.error == link::LinkError::WrongLength) {
-        log.error(tr2("Конфигурация - ошибка в пакете", "Configuration: packet error"));
-        r.status = ConfigReadStatus::PacketError;
-        return r;
-    }
-    if (!ex.ok()) {
+    if (ex.error != link::LinkError::WrongLength && !ex.ok()) {
         log.error(tr2("Конфигурация - ошибка в ответе", "Configuration: response error"));
         r.status = ConfigReadStatus::ResponseError;
+        return r;
+    }
+    // Only a block of the family's length is decoded: anything else would fill the page
+    // with values the device never sent.
+    auto image = ex.ok() ? decodeConfig(layout, ex.data) : std::nullopt;
+    if (!image) {
+        log.error(tr2("Конфигурация - ошибка в пакете", "Configuration: packet error"));
+        r.status = ConfigReadStatus::PacketError;
         return r;
     }
 
     r.status = ConfigReadStatus::Read;
     r.raw = ex.data;
-    r.image = decodeConfig(layout, ex.data);
+    r.image = std::move(image);
     if (const auto* fuel = std::get_if<FuelConfig>(&*r.image)) {
         r.fuelPage = showFuelConfig(*fuel);
         r.pulseFactor = pulseFactorOf(fuel->conversionFactor);

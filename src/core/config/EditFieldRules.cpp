@@ -1,5 +1,6 @@
 #include "core/config/EditFieldRules.h"
 
+#include "core/app/Language.h"
 #include "core/config/ConfigToPage.h"
 #include "core/config/TextFields.h"
 
@@ -18,7 +19,7 @@ bool acceptsDecimalKey(char32_t key) {
     return isDigit(key) || key == '.' || key == kBackspace;
 }
 
-bool acceptsThresholdKey(char32_t key) {
+bool acceptsWholeNumberKey(char32_t key) {
     return isDigit(key) || key == kBackspace || key == kCopy || key == kPaste;
 }
 
@@ -27,6 +28,41 @@ std::string limitOutputValue(std::string text) {
     const auto value = parseDecimalInt(text);
     if (value && *value > kOutputValueLimit) return std::to_string(kOutputValueLimit);
     return text;
+}
+
+std::string limitPeriodValue(std::string text) {
+    const auto value = parseDecimalInt(text);
+    if (value && *value > kPeriodLimit) return std::to_string(kPeriodLimit);
+    return text;
+}
+
+bool holdsWholeNumber(std::string_view text, int limit) {
+    if (text.empty()) return true;
+    // Digits only: a sign or blanks would be read as something else than what is shown.
+    if (text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    const auto value = parseDecimalInt(text);
+    return value && *value <= limit;
+}
+
+bool holdsDecimalNumber(std::string_view text) {
+    return text.empty() || parseDecimal(text).has_value();
+}
+
+std::string wholeNumberExpected(std::string_view fieldCaption, int limit) {
+    return app::tr2("Поле «", "The field \"") + std::string(fieldCaption) +
+           app::tr2("» должно содержать целое число от 0 до ",
+                    "\" must hold a whole number from 0 to ") +
+           std::to_string(limit) +
+           app::tr2(". Настройки не записаны.", ". The settings were not written.");
+}
+
+std::string decimalNumberExpected(std::string_view fieldCaption) {
+    return app::tr2("Поле «", "The field \"") + std::string(fieldCaption) +
+           app::tr2(
+               "» должно содержать число с точкой в качестве разделителя, например 1.5. Настройки "
+               "не записаны.",
+               "\" must hold a number with \".\" as the decimal separator, for example 1.5. The "
+               "settings were not written.");
 }
 
 std::string clampThreshold(std::string text) {

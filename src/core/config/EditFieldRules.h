@@ -10,14 +10,34 @@ namespace zr::config {
 
 // Output values, conversion factor and valve cut-off: digits, "." and backspace.
 bool acceptsDecimalKey(char32_t key);
-// Fuelling start threshold: digits, backspace, copy and paste.
-bool acceptsThresholdKey(char32_t key);
+// Whole-number fields (the fuelling start threshold, the periods): digits, backspace,
+// copy and paste.
+bool acceptsWholeNumberKey(char32_t key);
+inline bool acceptsThresholdKey(char32_t key) {
+    return acceptsWholeNumberKey(key);
+}
 
 // Output values are limited to 60000: once the field holds its five characters, a larger
 // number is replaced by "60000". Anything else comes back unchanged.
 inline constexpr int kOutputValueLimit = 60000;
 inline constexpr std::size_t kOutputValueMaxLength = 5;
 std::string limitOutputValue(std::string text);
+
+// The fuel controller's periods (seconds in one register) hold at most 65535: a larger
+// number is replaced by "65535" as it is typed. Anything else comes back unchanged.
+inline constexpr int kPeriodLimit = 65535;
+inline constexpr std::size_t kPeriodMaxLength = 5;
+std::string limitPeriodValue(std::string text);
+
+// Whether a save can take a field's text as it stands: empty (the field's default), or a
+// whole number from 0 to `limit`; for the decimal fields, a number with "." as the
+// separator. A text that is neither is refused with the field named, nothing written.
+bool holdsWholeNumber(std::string_view text, int limit);
+bool holdsDecimalNumber(std::string_view text);
+
+// The message refusing a save over a field, named by its caption.
+std::string wholeNumberExpected(std::string_view fieldCaption, int limit);
+std::string decimalNumberExpected(std::string_view fieldCaption);
 
 // The threshold field on leaving it: above 5 becomes "5", below 1 becomes "1" (a text
 // that is no number counts as 0); an empty field stays empty.

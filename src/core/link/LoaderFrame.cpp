@@ -27,25 +27,12 @@ std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-long daysFromCivil(long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long>(doe) - 719468;
-}
-
 }  // namespace
 
 std::uint32_t loaderSendTime(platform::WallTime now) {
-    const std::tm local = platform::localTime(now);
-    const long days = daysFromCivil(local.tm_year + 1900L, static_cast<unsigned>(local.tm_mon + 1),
-                                    static_cast<unsigned>(local.tm_mday)) -
-                      daysFromCivil(2014, 1, 1);
-    const long seconds = days * 86400L + local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-    return static_cast<std::uint32_t>(seconds);
+    // Seconds from 2014-01-01 00:00:00 on the local wall clock.
+    constexpr std::int64_t k2014 = 1388534400;
+    return static_cast<std::uint32_t>(platform::localWallSeconds(now) - k2014);
 }
 
 Bytes buildLoaderRequest(std::uint8_t address, std::uint8_t command,

@@ -25,7 +25,8 @@ bool crcMatches(std::span<const std::uint8_t> frame, std::size_t bodyLength) {
 
 }  // namespace
 
-Bytes buildFrame(std::uint8_t address, std::uint8_t function, std::span<const std::uint8_t> payload) {
+Bytes buildFrame(std::uint8_t address, std::uint8_t function,
+                 std::span<const std::uint8_t> payload) {
     Bytes frame;
     frame.reserve(payload.size() + 4);
     frame.push_back(address);
@@ -42,7 +43,8 @@ Bytes buildReadRequest(std::uint8_t address, std::uint16_t reg, std::uint16_t co
     return buildFrame(address, kReadHolding, payload);
 }
 
-Bytes buildWriteRequest(std::uint8_t address, std::uint16_t reg, std::span<const std::uint8_t> data) {
+Bytes buildWriteRequest(std::uint8_t address, std::uint16_t reg,
+                        std::span<const std::uint8_t> data) {
     const auto count = static_cast<std::uint16_t>(data.size() / 2);
     Bytes payload;
     putBe16(payload, reg);
@@ -56,7 +58,8 @@ bool isExceptionAnswer(std::span<const std::uint8_t> frame) {
     return frame.size() == kExceptionAnswerLength && (frame[1] & 0x80) && crcMatches(frame, 3);
 }
 
-AnswerCheck validateAnswer(std::span<const std::uint8_t> answer, std::uint8_t address) {
+AnswerCheck validateAnswer(std::span<const std::uint8_t> answer, std::uint8_t address,
+                           std::optional<std::uint16_t> readCount) {
     AnswerCheck r;
     if (answer.size() < 5) {
         r.error = answer.empty() ? LinkError::NoAnswer : LinkError::ShortAnswer;
@@ -85,6 +88,10 @@ AnswerCheck validateAnswer(std::span<const std::uint8_t> answer, std::uint8_t ad
         }
         if (!crcMatches(answer, n + 3)) {
             r.error = LinkError::BadCrc;
+            return r;
+        }
+        if (readCount && n != 2u * *readCount) {
+            r.error = LinkError::WrongLength;
             return r;
         }
         r.data = answer.subspan(3, n);

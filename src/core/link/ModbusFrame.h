@@ -22,13 +22,17 @@ inline constexpr std::uint16_t kMaxReadCount = 125;
 // ---- Master side ----------------------------------------------------------------
 
 // Address, function, payload and the CRC (high byte of the returned value first).
-Bytes buildFrame(std::uint8_t address, std::uint8_t function, std::span<const std::uint8_t> payload);
+Bytes buildFrame(std::uint8_t address, std::uint8_t function,
+                 std::span<const std::uint8_t> payload);
 // Function 3: start register and count, high bytes first. Always 8 bytes.
 Bytes buildReadRequest(std::uint8_t address, std::uint16_t reg, std::uint16_t count);
 // Function 16 with `data` (an even number of bytes, already in wire order).
-Bytes buildWriteRequest(std::uint8_t address, std::uint16_t reg, std::span<const std::uint8_t> data);
+Bytes buildWriteRequest(std::uint8_t address, std::uint16_t reg,
+                        std::span<const std::uint8_t> data);
 
-constexpr std::size_t readAnswerLength(std::uint16_t count) { return 5u + 2u * count; }
+constexpr std::size_t readAnswerLength(std::uint16_t count) {
+    return 5u + 2u * count;
+}
 inline constexpr std::size_t kWriteAnswerLength = 8;
 inline constexpr std::size_t kExceptionAnswerLength = 5;
 
@@ -47,7 +51,11 @@ struct AnswerCheck {
 // Checks an answer against the device address: length, address, function, byte count and
 // CRC. An exception answer, an answer from another address or one whose byte count
 // claims more data than arrived is rejected. Only the bytes given are looked at.
-AnswerCheck validateAnswer(std::span<const std::uint8_t> answer, std::uint8_t address);
+// With `readCount` (the registers a function-3 request asked for), a read answer whose
+// byte count is not exactly twice that is WrongLength: a device that sends fewer bytes
+// with a valid CRC and pads the frame to the length asked for must not pass.
+AnswerCheck validateAnswer(std::span<const std::uint8_t> answer, std::uint8_t address,
+                           std::optional<std::uint16_t> readCount = std::nullopt);
 
 // ---- Device side (the simulator, and the decoder of command lines) -----------------
 

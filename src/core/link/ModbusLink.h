@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "core/link/LinkError.h"
@@ -27,7 +28,7 @@ struct Exchange {
 // The master end of the Modbus RTU line: one request, one answer, at the device address
 // that every request carries. Holds no port of its own: it talks through a Transport.
 class ModbusLink {
-public:
+  public:
     explicit ModbusLink(platform::Transport& transport) : transport_(transport) {}
 
     void setAddress(std::uint8_t address) { address_ = address; }
@@ -41,10 +42,10 @@ public:
     LinkError transact(std::span<const std::uint8_t> request, std::size_t expected,
                        milliseconds timeout, Bytes& answer);
 
-    // Function 3. The answer must validate; its data may be shorter than asked for only
-    // if the caller accepts that (see readExact).
+    // Function 3. The answer must validate and carry exactly 2 x count data bytes
+    // (WrongLength otherwise), so `data` always holds what was asked for.
     Exchange readRegisters(std::uint16_t reg, std::uint16_t count, milliseconds timeout);
-    // Function 3 that also insists on the full answer length (WrongLength otherwise).
+    // Function 3 that also insists that nothing followed the answer (WrongLength otherwise).
     Exchange readExact(std::uint16_t reg, std::uint16_t count, milliseconds timeout);
     // Function 16 with `data` in wire order (an even number of bytes).
     Exchange writeRegisters(std::uint16_t reg, std::span<const std::uint8_t> data,
@@ -55,8 +56,9 @@ public:
     // One register, high byte first.
     Exchange writeOne(std::uint16_t reg, std::uint16_t value, milliseconds timeout);
 
-private:
-    Exchange exchange(const Bytes& request, std::size_t expected, milliseconds timeout);
+  private:
+    Exchange exchange(const Bytes& request, std::size_t expected, milliseconds timeout,
+                      std::optional<std::uint16_t> readCount);
 
     platform::Transport& transport_;
     std::uint8_t address_ = 0xF0;

@@ -1,14 +1,14 @@
-#include "core/platform/AdapterLibrary.h"
-
-#ifdef _WIN32
 #include <windows.h>
+
+#include "core/platform/AdapterLibrary.h"
 
 namespace zr::platform {
 
 namespace {
-constexpr const char* kLibraryName = "VRUSB.dll";
-constexpr const char* kEntryPoints[] = {"ZR_GetListDevices", "ZR_OpenDevice",      "ZR_CloseDevice", "ZR_Read",
-                                        "ZR_ReadNotTimeOut", "ZR_Write",           "ZR_Purge",       "ZR_SetTimeouts"};
+constexpr const wchar_t* kLibraryName = L"VRUSB.dll";
+constexpr const char* kEntryPoints[] = {"ZR_GetListDevices", "ZR_OpenDevice",     "ZR_CloseDevice",
+                                        "ZR_Read",           "ZR_ReadNotTimeOut", "ZR_Write",
+                                        "ZR_Purge",          "ZR_SetTimeouts"};
 using CloseDevice = int(__stdcall*)(void** device);
 }  // namespace
 
@@ -18,7 +18,11 @@ AdapterLibrary::~AdapterLibrary() {
 
 void AdapterLibrary::load() {
     if (module_) return;
-    HMODULE m = LoadLibraryA(kLibraryName);
+    // The adapter's library sits beside the program or is installed with the adapter's
+    // driver in the system folder. The current folder is not searched: a library of that
+    // name in a folder of documents would otherwise run inside the program.
+    HMODULE m = LoadLibraryExW(kLibraryName, nullptr,
+                               LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!m) return;
     for (const char* name : kEntryPoints) {
         if (!GetProcAddress(m, name)) {
@@ -37,4 +41,3 @@ void AdapterLibrary::closeDevice() {
 }
 
 }  // namespace zr::platform
-#endif

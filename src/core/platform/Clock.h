@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <string>
 
 namespace zr::platform {
 
@@ -24,5 +26,15 @@ public:
 
 // A wall-clock time broken down in the local time zone.
 std::tm localTime(WallTime time);
+
+// The local wall-clock time as seconds since 1970-01-01 00:00:00, counted as if it were
+// UTC: the devices keep local time this way.
+std::int64_t localWallSeconds(WallTime time);
+// Seconds since 1970 broken down without any time-zone shift (the reverse of the above).
+std::tm civilTime(std::int64_t seconds);
+// The same as text, by a strftime format ("%d.%m.%Y  %H:%M:%S").
+std::string civilTimeText(std::int64_t seconds, const char* format);
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day);
 
 }  // namespace zr::platform

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zr::platform {
@@ -10,11 +15,22 @@ namespace zr::platform {
 // A settings file of "[Section]" headers and "key=value" lines, UTF-8 inside.
 // Section and key names compare without regard to letter case (as users of such files
 // expect); values lose surrounding blanks. Lines that are neither a header nor a
-// key=value pair (comments, blank lines) are kept and written back where they stood.
+// key=value pair (comments, blank lines) are kept and written back where they stood; so
+// are the pairs that were not changed, exactly as they were typed.
+//
+// The loaded text is kept once and every key is found through a map into it: a settings
+// file of many megabytes loads in one pass and takes a small multiple of its own size.
 class IniFile {
   public:
+    IniFile();
+    IniFile(const IniFile& other);
+    IniFile& operator=(const IniFile& other);
+    IniFile(IniFile&&) noexcept;
+    IniFile& operator=(IniFile&&) noexcept;
+    ~IniFile();
+
     // A missing or unreadable file gives an empty settings file: every read then takes
-    // its default.
+    // its default. A file that is not valid UTF-8 is read as Windows-1251.
     static IniFile load(const std::filesystem::path& path);
     static IniFile parse(std::string_view text);
 
@@ -32,18 +48,11 @@ class IniFile {
     bool save(const std::filesystem::path& path, std::string* error = nullptr) const;
 
   private:
-    struct Line {
-        std::string key;  // empty for a kept line that is not a pair
-        std::string value;
-    };
-    struct Section {
-        std::string name;  // empty for the lines before the first header
-        std::vector<Line> lines;
-    };
-    Section* findSection(std::string_view name);
-    const Section* findSection(std::string_view name) const;
+    static IniFile fromText(std::string text);
 
-    std::vector<Section> sections_;
+    struct State;
+    // Behind a pointer: the maps point into the text, which must not move with the object.
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace zr::platform

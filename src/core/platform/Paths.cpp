@@ -1,10 +1,12 @@
 #include "core/platform/Paths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
 #include "core/platform/AtomicFile.h"
+#include "core/platform/WideText.h"
 
 #ifdef _WIN32
 #include <shlobj.h>
@@ -37,15 +39,19 @@ bool writableFolder(const fs::path& folder) {
 #endif
 }
 
+#ifndef _WIN32
 fs::path homeFolder() {
-#ifdef _WIN32
-    return envPath("USERPROFILE");
-#else
     return envPath("HOME");
-#endif
 }
 
-#ifndef _WIN32
+// A program installed by the system (the Debian package puts it in /usr/bin) never keeps
+// files beside itself, not even when root could write there.
+bool installedBySystem(const fs::path& executableFolder) {
+    const fs::path usr("/usr");
+    return std::mismatch(usr.begin(), usr.end(), executableFolder.begin(), executableFolder.end())
+               .first == usr.end();
+}
+
 // XDG_DOCUMENTS_DIR in ~/.config/user-dirs.dirs, as in XDG_DOCUMENTS_DIR="$HOME/Documents".
 fs::path xdgDocuments(const fs::path& home) {
     fs::path config = envPath("XDG_CONFIG_HOME");
@@ -87,7 +93,12 @@ fs::path programFolderFor(const fs::path& executableFolder) {
         createFolderPath(home);
         return home;
     }
+#ifdef _WIN32
     if (writableFolder(executableFolder)) return executableFolder;
+#else
+    if (!installedBySystem(executableFolder) && writableFolder(executableFolder))
+        return executableFolder;
+#endif
 #ifdef _WIN32
     fs::path data = envPath("APPDATA");
 #else
@@ -115,6 +126,24 @@ fs::path documentsFolder() {
     if (home.empty()) return {};
     if (fs::path xdg = xdgDocuments(home); !xdg.empty()) return xdg;
     return home / "Documents";
+#endif
+}
+
+// On Windows through the system's conversion, which never throws: a broken sequence
+// becomes U+FFFD instead of ending the program.
+fs::path pathFromUtf8(std::string_view text) {
+#ifdef _WIN32
+    return fs::path(widen(text));
+#else
+    return fs::path(std::string(text));
+#endif
+}
+
+std::string utf8Of(const fs::path& path) {
+#ifdef _WIN32
+    return narrow(path.native());
+#else
+    return path.native();
 #endif
 }
 

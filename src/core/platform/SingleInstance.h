@@ -12,8 +12,11 @@ namespace zr::platform {
 // named mutex on Windows. Holding the object holds the lock.
 class SingleInstance {
   public:
-    // Waits up to `wait` for the lock; nullptr when another process keeps it that long.
-    static std::unique_ptr<SingleInstance> acquire(const std::string& name, Millis wait);
+    // Waits up to `wait` for the lock; nullptr when another process keeps it that long,
+    // or when the lock cannot be made at all (its folder is read-only, or a file): then
+    // `error`, when given, says why, and stays empty otherwise.
+    static std::unique_ptr<SingleInstance> acquire(const std::string& name, Millis wait,
+                                                   std::string* error = nullptr);
     ~SingleInstance();
 
     SingleInstance(const SingleInstance&) = delete;

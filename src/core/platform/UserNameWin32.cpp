@@ -1,21 +1,52 @@
+#include <windows.h>
+// After windows.h, which the security header needs.
 #define SECURITY_WIN32
 #include <security.h>
-#include <windows.h>
+
+#include <vector>
 
 #include "core/platform/UserName.h"
+#include "core/platform/WideText.h"
 
 namespace zr::platform {
 
-std::string userDisplayName() {
-    wchar_t buffer[256];
+namespace {
+
+// The display name that the account gives ("Ivanov Ivan"); on a computer outside a domain
+// an account may have none.
+std::wstring displayName() {
     ULONG size = 256;
-    if (!GetUserNameExW(NameDisplay, buffer, &size)) return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(size), nullptr, 0,
-                                          nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(size), out.data(), bytes, nullptr,
-                        nullptr);
-    return out.substr(0, 255);
+    std::vector<wchar_t> buffer(size);
+    if (!GetUserNameExW(NameDisplay, buffer.data(), &size)) {
+        if (GetLastError() != ERROR_MORE_DATA) return {};
+        buffer.resize(size + 1);
+        if (!GetUserNameExW(NameDisplay, buffer.data(), &size)) return {};
+    }
+    return std::wstring(buffer.data(), size);
+}
+
+std::wstring loginName() {
+    DWORD size = 257;  // UNLEN + 1
+    std::vector<wchar_t> buffer(size);
+    if (!GetUserNameW(buffer.data(), &size) || size == 0) return {};
+    return std::wstring(buffer.data(), size - 1);  // the count includes the terminator
+}
+
+// At most `limit` bytes, never ending inside a character.
+std::string cutUtf8(std::string text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    return text;
+}
+
+}  // namespace
+
+std::string userDisplayName() {
+    std::wstring name = displayName();
+    if (name.empty()) name = loginName();
+    return cutUtf8(narrow(name), 255);
 }
 
 }  // namespace zr::platform

@@ -19,10 +19,6 @@ fs::path serialFolder(std::string_view folder, std::uint32_t serial) {
 
 }  // namespace
 
-fs::path pathFromUtf8(std::string_view text) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
-
 fs::path recordFilePath(std::string_view folder, std::uint32_t serial) {
     return serialFolder(folder, serial) / (std::to_string(serial) + "pass.txt");
 }
@@ -51,15 +47,19 @@ std::optional<std::string> readRecordFile(std::string_view folder, std::uint32_t
     return password;
 }
 
-void savePasswordFiles(std::string_view folder, std::uint32_t serial, std::string_view password,
-                       platform::WallTime now, app::Log& log) {
+PasswordRecord savePasswordFiles(std::string_view folder, std::uint32_t serial,
+                                 std::string_view password, platform::WallTime now, app::Log& log) {
     std::error_code error;
-    if (folder.empty() || !fs::is_directory(pathFromUtf8(folder), error)) return;
+    if (folder.empty() || !fs::exists(pathFromUtf8(folder), error)) return PasswordRecord::NoFolder;
     fs::create_directory(serialFolder(folder, serial), error);
     const std::string_view bytes = password.substr(0, kPasswordLength);
-    if (!platform::writeFileAtomically(recordFilePath(folder, serial), bytes, nullptr, platform::FileAccess::OwnerOnly)) log.error("error--1");
+    const bool recorded = platform::writeFileAtomically(recordFilePath(folder, serial), bytes,
+                                                        nullptr, platform::FileAccess::OwnerOnly);
+    // The record file's failure in the form the users of the Windows program know.
+    if (!recorded) log.success("error--1");
     platform::writeFileAtomically(datedCopyPath(folder, serial, localStamp(now)), bytes, nullptr,
                                   platform::FileAccess::OwnerOnly);
+    return recorded ? PasswordRecord::Recorded : PasswordRecord::Failed;
 }
 
 }  // namespace zr::services

@@ -8,6 +8,7 @@
 
 #include "core/app/Log.h"
 #include "core/platform/Clock.h"
+#include "core/platform/Paths.h"
 
 namespace zr::services {
 
@@ -17,7 +18,8 @@ namespace zr::services {
 // "<serial>_YYmmdd-hhmmsspass.txt" beside it. Each holds exactly the 8 password
 // characters, no line end. They are created readable by their owner only.
 
-std::filesystem::path pathFromUtf8(std::string_view text);
+using platform::pathFromUtf8;
+using platform::utf8Of;
 
 std::filesystem::path recordFilePath(std::string_view folder, std::uint32_t serial);
 // `stamp`: the local time as "YYmmdd-hhmmss".
@@ -30,10 +32,17 @@ std::string localStamp(platform::WallTime time);
 // folder is not set or the file is missing, unreadable or of another length.
 std::optional<std::string> readRecordFile(std::string_view folder, std::uint32_t serial);
 
+enum class PasswordRecord {
+    Recorded,
+    NoFolder,  // no folder is set, or nothing is there: no record is kept
+    Failed,    // the record file could not be written (the folder is a file, ...)
+};
+
 // Writes the record file and the dated copy (local time `now`). Nothing happens when the
-// folder is not set or does not exist. A record file that cannot be written is reported;
-// a dated copy that cannot be written is not.
-void savePasswordFiles(std::string_view folder, std::uint32_t serial, std::string_view password,
-                       platform::WallTime now, app::Log& log);
+// folder is not set or does not exist. A record file that cannot be written is reported
+// with "error--1"; the caller says what that means for its command. A dated copy that
+// cannot be written is not reported.
+PasswordRecord savePasswordFiles(std::string_view folder, std::uint32_t serial,
+                                 std::string_view password, platform::WallTime now, app::Log& log);
 
 }  // namespace zr::services

@@ -69,8 +69,13 @@ UnlockResult unlock(link::ModbusLink& link, platform::Clock& clock, app::Log& lo
     }
     // A password typed in the field that the device took is kept for next time; one the
     // device refused is not, or the record would hold a wrong password.
-    if (!resolved.found)
-        savePasswordFiles(c.passwordFolder, c.serial, result.currentPassword, clock.wallNow(), log);
+    if (!resolved.found && savePasswordFiles(c.passwordFolder, c.serial, result.currentPassword,
+                                             clock.wallNow(), log) == PasswordRecord::Failed) {
+        result.passwordNotRecorded = true;
+        log.error(tr2("Пароль принят прибором, но не записан в файл ",
+                      "The device took the password, but it was not recorded in ") +
+                  utf8Of(recordFilePath(c.passwordFolder, c.serial)));
+    }
     return result;
 }
 

@@ -47,6 +47,9 @@ struct UnlockResult {
     int outcome = 0;
     std::optional<std::uint16_t> levelRead;  // for the level box, when the level was read
     std::string currentPassword;             // the current password afterwards
+    // The device took a password typed in the field, but the password files could not
+    // record it.
+    bool passwordNotRecorded = false;
     bool failed() const { return outcome < 0; }
     bool mustRestore() const { return outcome > 0; }
 };

@@ -58,8 +58,15 @@ ProtectionCommandResult setProtection(link::ModbusLink& link, platform::Clock& c
     report(log, r.outcome, tr2("Защита установлена", "Protection enabled"),
            tr2("Старый пароль не сброшен", "Old password was not cleared"));
     if (r.done()) {
-        savePasswordFiles(in.passwordFolder, in.serial, in.currentPassword, clock.wallNow(), log);
         r.setButtonEnabled = false;
+        if (savePasswordFiles(in.passwordFolder, in.serial, in.currentPassword, clock.wallNow(),
+                              log) == PasswordRecord::Failed) {
+            r.passwordNotRecorded = true;
+            const std::string path = utf8Of(recordFilePath(in.passwordFolder, in.serial));
+            log.error(tr2("Пароль установлен в приборе, но не записан в файл ",
+                          "The password was set on the device but not recorded in ") +
+                      path);
+        }
     }
     return r;
 }

@@ -27,6 +27,9 @@ struct ProtectionCommandResult {
     std::optional<int> levelItem;          // the level box's new entry, when it changes
     std::optional<bool> setButtonEnabled;  // btSetParole's new state, when it changes
     std::string requestKey;                // the request key read
+    // Set protection was done, but its password could not be recorded in the password
+    // files (the device is changed all the same).
+    bool passwordNotRecorded = false;
     bool done() const { return outcome == CommandOutcome::Done; }
 };
 

@@ -11,9 +11,10 @@ namespace zr::session {
 using app::tr2;
 using namespace std::chrono_literals;
 
-bool DeviceSession::probeAddress(std::uint8_t address, const SearchTiming& timing) {
+bool DeviceSession::probeAddress(std::uint8_t address, std::uint32_t ticket,
+                                 const SearchTiming& timing) {
     link_.setAddress(address);
-    for (int attempt = 0; attempt < timing.triesPerAddress; ++attempt) {
+    for (int attempt = 0; attempt < timing.triesPerAddress && searchGoesOn(ticket); ++attempt) {
         if (link_.readExact(link::kRegTypeCaps, 1, timing.probeTimeout).ok()) return true;
         clock_.sleepFor(50ms);
     }
@@ -21,6 +22,10 @@ bool DeviceSession::probeAddress(std::uint8_t address, const SearchTiming& timin
 }
 
 bool DeviceSession::search(int mode, const SearchTiming& timing) {
+    return runSearch(mode, takeSearchTicket(), timing);
+}
+
+bool DeviceSession::runSearch(int mode, std::uint32_t ticket, const SearchTiming& timing) {
     static constexpr int kSpeedOrder[] = {1, 4, 3, 2, 0};
     static constexpr int kFormatOrder[] = {0, 3, 1, 2};
     state_.deviceFound = false;
@@ -41,16 +46,16 @@ bool DeviceSession::search(int mode, const SearchTiming& timing) {
     const int base = mode == 0 ? 0xF0 : mode == 1 ? 0xD0 : 0x00;
     events_.progressStart(20 * n);
     bool found = false;
-    for (int s = 0; s < 5 && !found && !state_.shuttingDown; ++s) {
-        for (int f = 0; f < 4 && !found && !state_.shuttingDown; ++f) {
+    for (int s = 0; s < 5 && !found && searchGoesOn(ticket); ++s) {
+        for (int f = 0; f < 4 && !found && searchGoesOn(ticket); ++f) {
             applyLineSettings(kSpeedOrder[s], kFormatOrder[f]);
             events_.searchLine(speedIndex_, formatIndex_);
             clock_.sleepFor(50ms);
-            for (int k = 0; k <= n && !found && !state_.shuttingDown; ++k) {
+            for (int k = 0; k <= n && !found && searchGoesOn(ticket); ++k) {
                 events_.progressStep((s * 4 + f) * n + k);
                 const auto address = static_cast<std::uint8_t>(mode == 1 && k == 8 ? 0xF9 : base + k);
                 events_.searchAddress(address);
-                found = probeAddress(address, timing);
+                found = probeAddress(address, ticket, timing);
             }
         }
     }
@@ -62,11 +67,15 @@ bool DeviceSession::search(int mode, const SearchTiming& timing) {
                       link_.address(), platform::speedFromIndex(speedIndex_));
         events_.success(text);
     } else {
+        const bool stopped = !searchGoesOn(ticket);
         link_.setAddress(savedAddress);
         events_.searchAddress(savedAddress);
         applyLineSettings(savedSpeed, savedFormat);
         events_.searchLine(speedIndex_, formatIndex_);
-        events_.error(tr2("Поиск не дал результата", "Search returned no result"));
+        if (stopped)
+            events_.info(tr2("Поиск остановлен", "Search stopped"));
+        else
+            events_.error(tr2("Поиск не дал результата", "Search returned no result"));
     }
     state_.deviceConnected = false;
     state_.linkIdle = true;

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "core/app/Language.h"
+#include "core/cards/SurnameMode.h"
 #include "core/config/ConfigLists.h"
 #include "core/services/Protection.h"
 #include "core/link/PortMessages.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr std::uint16_t kRegNewCard = 0x0000;
 constexpr std::uint16_t kRegPulseCounter = 0x001E;
 constexpr std::uint16_t kRegDeviceClock = 0x0020;
-constexpr std::uint16_t kRegSurnameMode = 0x002C;
 
 std::int32_t le32(const link::Bytes& b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
@@ -33,16 +33,16 @@ std::int32_t le32(const link::Bytes& b) {
 
 // The device keeps local time as seconds; shown without any further time-zone shift.
 std::string clockText(std::int64_t seconds) {
-    const auto t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-#ifdef _WIN32
-    gmtime_s(&tm, &t);
-#else
-    gmtime_r(&t, &tm);
-#endif
+    const std::tm tm = platform::civilTime(seconds);
     char text[32];
     std::strftime(text, sizeof text, "%d.%m.%Y  %H:%M:%S", &tm);
     return text;
+}
+
+// "8-N-1" as the port row's lists name it.
+std::string frameFormatText(platform::FrameFormat format) {
+    const std::string name = platform::frameFormatName(format);
+    return name.size() == 3 ? std::string{name[0], '-', name[1], '-', name[2]} : name;
 }
 
 bool pathExists(const std::string& path) {
@@ -94,15 +94,37 @@ void DeviceSession::linkRestart(const std::string& rememberedPort, const std::ve
             events_.error(link::portOpenErrorText(e, path));
         }
     }
-    identify(port_.isOpen() ? link::kLinkRestartAttempts : 0);
+    const bool open = port_.isOpen();
+    const auto id = identify(open ? link::kLinkRestartAttempts : 0);
+    // Silence, not an unknown or unserved device that answered.
+    if (open && id.status == link::IdentifyStatus::NotIdentified && id.typeCode == 0 &&
+        id.caps == 0)
+        hintNoAnswer(names[static_cast<std::size_t>(selected)]);
 }
 
-void DeviceSession::identify(int attempts) {
+link::IdentifyResult DeviceSession::identify(int attempts) {
     const auto id = link::identifyAttempts(link_, clock_, events_, attempts);
     if (id.identified())
         connectionSequence(id);
     else
         notIdentified();
+    return id;
+}
+
+void DeviceSession::hintNoAnswer(const std::string& port) {
+    const int baud = platform::speedFromIndex(speedIndex_);
+    const std::string format = frameFormatText(platform::formatFromIndex(formatIndex_));
+    char where[64];
+    std::snprintf(where, sizeof where, "%02X, %d %s, %s", link_.address(), baud,
+                  tr2("бит/с", "bit/s"), format.c_str());
+    // Said once for these settings: the link restarts at every device change.
+    const std::string said = port + "|" + where;
+    if (said == noAnswerSaid_) return;
+    noAnswerSaid_ = said;
+    events_.error(std::string(tr2("Прибор не отвечает по адресу ", "No device answers at ")) +
+                  where +
+                  tr2(": проверьте адрес и скорость или воспользуйтесь поиском ниже",
+                      ": check the address and speed, or use the search below"));
 }
 
 void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
@@ -120,6 +142,15 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
         identity_.serial = *serial;
         events_.serialShown(link::serialText(*serial));
     }
+    device.sameDevice = identity_.serial != 0 && identity_.serial == lastSerial_ &&
+                        identity_.typeCode == lastTypeCode_;
+    if (lossSaid_ && device.sameDevice)
+        events_.success(tr2("Прибор снова найден", "Device found again"));
+    lossSaid_ = false;
+    lastSerial_ = identity_.serial;
+    lastTypeCode_ = identity_.typeCode;
+    deviceShown_ = true;
+    noAnswerSaid_.clear();
     if (const auto version = link::readVersionText(link_, clock_, readTimeout())) {
         identity_.versionText = *version;
         identity_.firmwareVersion = link::parseFirmwareVersion(*version);
@@ -132,6 +163,9 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
         device.title = link::typeTitle(identity_.typeCode, identity_.caps);
     }
     const bool fuel = link::familyOf(identity_.typeCode) == link::Family::FuelController;
+    // The window checks the family button of the device it lays out; without a device
+    // the same button's family applies.
+    if (device.versionRead) offlineFuel_ = fuel;
     state_.protectionSupported = device.versionRead && fuel && features_.protection;
     if (state_.protectionSupported) {
         clock_.sleepFor(50ms);
@@ -140,9 +174,7 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
 
     // Card records with or without surnames.
     clock_.sleepFor(50ms);
-    clock_.sleepFor(20ms);
-    std::uint16_t surnames = 0;
-    if (link_.readOne(kRegSurnameMode, 100ms, surnames).ok()) device.surnameMode = surnames == 1;
+    device.surnameMode = cards::readSurnameMode(link_, clock_);
 
     clock_.sleepFor(50ms);
     device.config = config::readConfiguration(
@@ -154,6 +186,7 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
     state_.readCardsRequest = readCardsOnConnect_;
     missBudget_ = 5;
     newCards_.forgetLastSeen();
+    tags_.reset();
     events_.deviceConnected(device);
     state_.linkIdle = true;
 }
@@ -169,7 +202,14 @@ void DeviceSession::takePollOptionsFrom(const config::ReadConfigResult& read) {
 }
 
 void DeviceSession::notIdentified() {
-    if (state_.deviceConnected) {
+    // A device that was connected is gone; after the user chose another port its
+    // panels and settings are just as stale.
+    if (state_.deviceConnected || deviceShown_) {
+        if (state_.deviceConnected) {
+            events_.error(tr2("Прибор не отвечает", "Device not responding"));
+            lossSaid_ = true;
+        }
+        deviceShown_ = false;
         state_.deviceConnected = false;
         adapter_.closeDevice();
         state_.clearRequests();
@@ -208,10 +248,12 @@ void DeviceSession::poll() {
     }
     if (link::familyOf(identity_.typeCode) == link::Family::FuelController && state_.linkUp) pollFuelStatus();
     if (!card) return;
-    if (link::familyOf(identity_.typeCode) == link::Family::TagReader)
+    if (link::familyOf(identity_.typeCode) == link::Family::TagReader) {
         events_.tagRead(*card);
-    else
+        tags_.tag(card->number, link_, events_);
+    } else {
         offerNewCard(*card);
+    }
 }
 
 void DeviceSession::pollFuelStatus() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -7,15 +8,18 @@
 
 #include "core/cards/NewCards.h"
 #include "core/config/ConfigReader.h"
+#include "core/firmware/Flashing.h"
 #include "core/link/DeviceType.h"
 #include "core/link/Features.h"
 #include "core/link/Identification.h"
+#include "core/link/LoaderFrame.h"
 #include "core/link/LinkState.h"
 #include "core/link/ModbusLink.h"
 #include "core/platform/AdapterLibrary.h"
 #include "core/platform/Clock.h"
 #include "core/platform/SerialPort.h"
 #include "core/session/SessionEvents.h"
+#include "core/session/TagProduction.h"
 
 namespace zr::session {
 
@@ -56,7 +60,7 @@ public:
     platform::OpenError openPort(const std::string& path);
 
     // ---- Identification and polling ----
-    void identify(int attempts);
+    link::IdentifyResult identify(int attempts);
     // Timer2: one identification attempt while no device is linked, else one poll.
     void pollTick();
     void setOfflineFuelFamily(bool fuel) { offlineFuel_ = fuel; }
@@ -70,9 +74,30 @@ public:
     void deleteNewCards(const std::vector<std::size_t>& indexes);
     const cards::NewCardList& newCards() const { return newCards_; }
 
+    // ---- The magnetic-tag reader's tag ----
+    void setTagWriting(const TagWriteSettings& settings) { tags_.setSettings(settings); }
+    // The write button: the serial part goes into the tag on the reader now.
+    void writeTag() { tags_.writeNow(link_, events_); }
+    const TagProduction& tags() const { return tags_; }
+
     // ---- The address and speed search (a worker operation) ----
     // Mode 0: F0..F8, 1: D0..D7 then F9, 2: every address. Returns whether a device answered.
     bool search(int mode, const SearchTiming& timing = {});
+    // The search a front end asked for with a ticket of takeSearchTicket(). It ends at its
+    // next exchange, with the address and line settings it started from, once the user
+    // stopped it or asked for a newer search (any thread may do either).
+    bool runSearch(int mode, std::uint32_t ticket, const SearchTiming& timing = {});
+    std::uint32_t takeSearchTicket() { return ++searchTicket_; }
+    void stopSearch() { ++searchTicket_; }
+
+    // ---- Firmware ----
+    // Flashing (a worker operation): the image through the loader, then, as flashing
+    // asks, the version read back shown and the device identified anew.
+    firmware::FlashResult flash(const firmware::SelectedImage* image);
+    // One probe of the search for a device stuck in its loader (Timer3). On an answer the
+    // device's address and type code (unless it says 0) are taken, the search holds the
+    // link, the device counts as connected and flashing is requested.
+    std::optional<link::SearchAnswer> loaderSearchProbe();
 
     const link::DeviceIdentity& identity() const { return identity_; }
     const link::DeviceFeatures& features() const { return features_; }
@@ -80,17 +105,23 @@ public:
     platform::SerialPort& port() { return port_; }
     platform::Clock& clock() { return clock_; }
     link::LinkState& state() { return state_; }
+    // Where the session's reports go: long operations log and show progress there.
+    SessionEvents& events() { return events_; }
     std::chrono::milliseconds readTimeout() const;
 
 private:
     void connectionSequence(const link::IdentifyResult& id);
     void notIdentified();
+    void hintNoAnswer(const std::string& port);
+    bool searchGoesOn(std::uint32_t ticket) const {
+        return searchTicket_ == ticket && !state_.shuttingDown;
+    }
     // What the poll needs from the settings the device was read with.
     void takePollOptionsFrom(const config::ReadConfigResult& read);
     void poll();
     void pollFuelStatus();
     void offerNewCard(const cards::TInputRow& card);
-    bool probeAddress(std::uint8_t address, const SearchTiming& timing);
+    bool probeAddress(std::uint8_t address, std::uint32_t ticket, const SearchTiming& timing);
 
     link::LinkState& state_;
     platform::Clock& clock_;
@@ -105,10 +136,22 @@ private:
     link::DeviceFeatures features_;
     int missBudget_ = 5;
     cards::NewCardList newCards_;
+    TagProduction tags_;
     PollOptions pollOptions_;
     bool offlineFuel_ = false;
     bool readCardsOnConnect_ = false;
     std::string permissionWarned_;
+    std::atomic<std::uint32_t> searchTicket_{0};
+
+    // The window shows this device's serial, version and settings until they are cleared.
+    bool deviceShown_ = false;
+    // The device last identified, to tell the same device coming back from another one.
+    std::uint8_t lastTypeCode_ = 0;
+    std::uint32_t lastSerial_ = 0;
+    // "Device not responding" was said: the same device coming back is said too.
+    bool lossSaid_ = false;
+    // The port, address and line settings at which "no device answers" was said last.
+    std::string noAnswerSaid_;
 };
 
 }  // namespace zr::session

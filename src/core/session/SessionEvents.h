@@ -23,6 +23,9 @@ struct ConnectedDevice {
     std::optional<bool> surnameMode; // register 002C, when it answered
     std::optional<std::uint16_t> protectionLevel;  // fuel controllers with protection
     config::ReadConfigResult config;  // the settings page as read at connection
+    // The device identified last (same type and serial number): after it was lost and
+    // came back, the user's unsaved edits of the page stay.
+    bool sameDevice = false;
 };
 
 // The fuel controller's clock and pulse counter as the poll read them.
@@ -53,6 +56,12 @@ public:
     virtual void fuelStatus(const FuelStatus& /*status*/) {}
     // A tag reader's tag (handled by the tag-writing window part).
     virtual void tagRead(const cards::TInputRow& /*tag*/) {}
+    // The tag display (pId_M) and whether a tag was just written (shIdOk green).
+    virtual void tagShown(const std::string& /*display*/, bool /*written*/) {}
+    // The serial part to write next (teId_Wr), as the tag writing set it.
+    virtual void tagSerialPart(std::uint16_t /*next*/) {}
+    // A tag now carries this serial number: its production reports are due.
+    virtual void tagWritten(std::uint32_t /*serial*/) {}
 
     virtual void progressStart(int /*maximum*/) {}
     virtual void progressStep(int /*position*/) {}
@@ -62,7 +71,7 @@ public:
     virtual void searchStarted() {}
     virtual void searchLine(int /*speedIndex*/, int /*formatIndex*/) {}
     virtual void searchAddress(std::uint8_t /*address*/) {}
-    // The search ended (found or restored): restart the link after the usual 500 ms.
+    // The search ended (found, stopped or restored): restart the link after the usual 500 ms.
     virtual void searchFinished(bool /*found*/) {}
 };
 

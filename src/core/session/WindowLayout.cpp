@@ -104,13 +104,16 @@ ControlChanges connectedLayout(const ConnectedDevice& device) {
                 out.push_back(hide("TabSheet1"));
             }
         } else if (family == Family::CardReader) {
-            add(out, {check("rbVEDA"), check("rbVRFC", false), hide("gbVRFC"), show("gbVEDA"), show("gbOK1"),
-                      show("gbOK2")});
+            // Readers have no protection: the tab goes as it does without a device, so it
+            // looks the same whether the program started in the reader's family or not.
+            add(out, {check("rbVEDA"), check("rbVRFC", false), hide("gbVRFC"), show("gbVEDA"),
+                      show("gbOK1"), show("gbOK2"), hide("TabSheet1")});
             wiegandRows(out, f);
             add(out, {show("cbEnableAck"), show("cbWhithFamily", f.surnames)});
         } else {
-            add(out, {check("rbVEDA"), check("rbVRFC", false), hide("gbVRFC"), show("gbVEDA"), hide("gbOK1"),
-                      hide("gbOK2"), hide("cbI_Class"), hide("gbWiegand"), hide("cbEnableAck")});
+            add(out, {check("rbVEDA"), check("rbVRFC", false), hide("gbVRFC"), show("gbVEDA"),
+                      hide("gbOK1"), hide("gbOK2"), hide("cbI_Class"), hide("gbWiegand"),
+                      hide("cbEnableAck"), hide("TabSheet1")});
         }
         if (family != Family::TagReader) capabilityRule(out, device.identity.caps);
         add(out, {setText("pDevice_Type", device.title), setColour("pDevice_Type", 2)});

@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <exception>
 
+#include "core/app/Language.h"
+#include "core/app/Settings.h"
 #include "core/app/StartOptions.h"
+#include "core/platform/IniFile.h"
+#include "core/platform/Paths.h"
 #include "core/platform/SingleInstance.h"
 #include "gui/app/HintStyle.h"
 #include "gui/app/Restart.h"
@@ -55,6 +59,22 @@ int runWindows(QApplication& app, const app::StartOptions& options) {
     return app.exec();
 }
 
+// The program cannot run at all (its lock cannot be made): says why on standard error and,
+// where someone sees the screen, in a message box, in the language of the settings.
+int cannotStart(int argc, char** argv, const std::string& reason) {
+    const auto settings =
+        platform::IniFile::load(platform::programFolder() / app::kSettingsFileName);
+    app::setLanguage(app::readSettings(settings).language);
+    const std::string text =
+        app::tr2("Программа не может запуститься: ", "The program cannot start: ") + reason;
+    std::fprintf(stderr, "zrconf: %s\n", text.c_str());
+    QApplication app(argc, argv);
+    // Offscreen (tests, pictures) nobody could close the box.
+    if (QGuiApplication::platformName() != "offscreen")
+        QMessageBox::critical(nullptr, "zrconf", QString::fromStdString(text));
+    return 1;
+}
+
 }  // namespace
 
 int runApplication(int argc, char** argv) {
@@ -67,7 +87,9 @@ int runApplication(int argc, char** argv) {
     const bool screenshots = !options->screenshotFolder.empty();
     if (screenshots) qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    const auto lock = platform::SingleInstance::acquire(kInstanceLock, lockWait());
+    std::string lockError;
+    const auto lock = platform::SingleInstance::acquire(kInstanceLock, lockWait(), &lockError);
+    if (!lock && !lockError.empty()) return cannotStart(argc, argv, lockError);
     if (!lock) {
         // An ordinary second start ends silently; a picture run says why it made none.
         if (screenshots) std::fputs("zrconf: another instance is running\n", stderr);

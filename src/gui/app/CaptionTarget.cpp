@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 
 namespace zr::gui {
@@ -50,6 +51,9 @@ bool setHint(QObject* object, const QString& text) {
 }
 
 bool setColumnTitle(QObject* object, int column, const QString& text) {
+    auto* view = qobject_cast<QTableView*>(object);
+    if (view && !qobject_cast<QTableWidget*>(object))
+        return view->model() && view->model()->setHeaderData(column, Qt::Horizontal, text);
     auto* table = qobject_cast<QTableWidget*>(object);
     if (!table || column >= table->columnCount()) return false;
     if (!table->horizontalHeaderItem(column))

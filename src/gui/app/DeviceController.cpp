@@ -54,6 +54,15 @@ public:
     void tagRead(const cards::TInputRow& tag) override {
         later([tag](DeviceController* c) { emit c->tagRead(tag); });
     }
+    void tagShown(const std::string& display, bool written) override {
+        later([d = qs(display), written](DeviceController* c) { emit c->tagShown(d, written); });
+    }
+    void tagSerialPart(std::uint16_t next) override {
+        later([next](DeviceController* c) { emit c->tagSerialPart(next); });
+    }
+    void tagWritten(std::uint32_t serial) override {
+        later([serial](DeviceController* c) { emit c->tagWritten(serial); });
+    }
     void progressStart(int max) override { later([max](DeviceController* c) { emit c->progressStart(max); }); }
     void progressStep(int pos) override { later([pos](DeviceController* c) { emit c->progressStep(pos); }); }
     void progressEnd() override { later([](DeviceController* c) { emit c->progressEnd(); }); }
@@ -79,7 +88,14 @@ DeviceController::DeviceController(QObject* parent)
     : QObject(parent),
       events_(std::make_unique<Events>(this)),
       session_(std::make_unique<session::DeviceSession>(state_, platform::Clock::system(), *events_)) {
-    thread_.setHandler(link::WorkerRequest::Search, [this] { session_->search(searchMode_); });
+    thread_.setHandler(link::WorkerRequest::Search,
+                       [this] { session_->runSearch(searchMode_, searchTicket_); });
+    thread_.setHandler(link::WorkerRequest::Flash, [this] {
+        const auto image = flashImage_.take();
+        session_->flash(image.get());
+        // After the flash's own reports, which are queued on this object as well.
+        QMetaObject::invokeMethod(this, [this] { emit flashFinished(); }, Qt::QueuedConnection);
+    });
 }
 
 DeviceController::~DeviceController() {
@@ -134,9 +150,20 @@ void DeviceController::deleteNewCards(const std::vector<std::size_t>& rows) {
     post([rows](session::DeviceSession& s) { s.deleteNewCards(rows); });
 }
 
+void DeviceController::setRequestHandler(link::WorkerRequest request,
+                                         std::function<void(session::DeviceSession&)> handler) {
+    thread_.setHandler(request, [this, handler = std::move(handler)] { handler(*session_); });
+}
+
 void DeviceController::startSearch(int mode) {
     searchMode_ = mode;
+    searchTicket_ = session_->takeSearchTicket();
     thread_.raise(link::WorkerRequest::Search);
+}
+
+void DeviceController::stopSearch() {
+    state_.searchRequest = false;
+    session_->stopSearch();
 }
 
 }  // namespace zr::gui

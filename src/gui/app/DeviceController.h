@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/app/Log.h"
+#include "core/firmware/ImageSlot.h"
 #include "core/link/DeviceThread.h"
 #include "core/link/LinkState.h"
 #include "core/session/DeviceSession.h"
@@ -73,9 +74,17 @@ public:
     void setPollOptions(const session::PollOptions& options);
     void setReadCardsOnConnect(bool on);
     void deleteNewCards(const std::vector<std::size_t>& rows);
-    // The search box: the address and speed search as a worker operation.
+    // The search box: the address and speed search as a worker operation. A search
+    // already running ends at its next exchange and the new one follows.
     void startSearch(int mode);
+    // The search running or asked for ends at its next exchange; nothing waits for it.
+    void stopSearch();
     void raise(link::WorkerRequest request) { thread_.raise(request); }
+    // The selected firmware image: flashing takes it from here on the device thread.
+    firmware::ImageSlot& flashImage() { return flashImage_; }
+    // The long operation a request flag starts: `handler` runs on the device thread with
+    // the session when the flag is taken.
+    void setRequestHandler(link::WorkerRequest request, std::function<void(session::DeviceSession&)> handler);
 
 signals:
     void logLine(const QString& text, int colour);
@@ -89,6 +98,9 @@ signals:
     void newCardsChanged(const std::vector<zr::cards::TInputRow>& rows, int selected);
     void fuelStatus(const zr::session::FuelStatus& status);
     void tagRead(const zr::cards::TInputRow& tag);
+    void tagShown(const QString& display, bool written);
+    void tagSerialPart(int next);
+    void tagWritten(quint32 serial);
     void progressStart(int maximum);
     void progressStep(int position);
     void progressEnd();
@@ -96,6 +108,8 @@ signals:
     void searchLine(int speedIndex, int formatIndex);
     void searchAddress(int address);
     void searchFinished(bool found);
+    // A flash ran (whatever its outcome): its image is gone, the flash button goes.
+    void flashFinished();
 
 private:
     class Events;
@@ -105,6 +119,8 @@ private:
     std::unique_ptr<session::DeviceSession> session_;
     link::TThread_Card thread_{state_};
     std::atomic<int> searchMode_{0};
+    firmware::ImageSlot flashImage_;
+    std::atomic<std::uint32_t> searchTicket_{0};
 };
 
 // Log lines of device work are cut to 127 characters, as the log panel has always shown them.

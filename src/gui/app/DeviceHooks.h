@@ -31,6 +31,8 @@ class DeviceHooks {
     virtual void lineSettingsChanged(TForm1&) {}
     // An item of the search list was chosen: start the address and speed search.
     virtual void searchChosen(TForm1&, int /*mode*/) {}
+    // The user stopped the address and speed search.
+    virtual void stopSearch(TForm1&) {}
     // The address field of the port row now holds another address.
     virtual void addressChanged(TForm1&) {}
     // The device thread's controller, for pages that run device operations; none while

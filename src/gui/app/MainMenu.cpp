@@ -1,5 +1,6 @@
 #include "gui/app/MainMenu.h"
 
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -38,6 +39,11 @@ MainMenuUi buildMainMenu(QMenuBar* bar) {
     ui.miLog->setVisible(false);  // fuelling controllers only
     file->addSeparator()->setObjectName("N3");
     ui.Exit1 = namedItem(file, "Exit1");
+    // The usual keys: open and save the card list, save it under another name, quit.
+    ui.N2->setShortcut(QKeySequence::Open);
+    ui.SaveCardList1->setShortcut(QKeySequence::Save);
+    ui.SaveCards1->setShortcut(QKeySequence::SaveAs);
+    ui.Exit1->setShortcut(QKeySequence::Quit);
 
     QMenu* pro = namedMenu(bar, "File1");
     ui.File1 = pro->menuAction();

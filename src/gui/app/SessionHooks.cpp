@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QTableWidget>
 #include <QTimer>
 
 #include "core/app/Language.h"
@@ -20,6 +19,7 @@
 #include "gui/cards/CardsPage.h"
 #include "gui/config/SettingsController.h"
 #include "gui/config/SettingsPage.h"
+#include "gui/firmware/FirmwareController.h"
 #include "gui/services/ProtectionController.h"
 #include "gui/widgets/Panel.h"
 
@@ -47,6 +47,10 @@ void SessionHooks::linkRestart(TForm1& form) {
 
 void SessionHooks::pollTick(TForm1&) { controller_.pollTick(); }
 
+void SessionHooks::searchProbeTick(TForm1& form) { form.firmwareController->searchProbeTick(); }
+
+void SessionHooks::updateStoreTick(TForm1& form) { form.firmwareController->refreshStore(); }
+
 void SessionHooks::familyClicked(TForm1& form) { controller_.familyChosen(form.bar.rbVRFC->isChecked()); }
 
 void SessionHooks::portChosen(TForm1&) { controller_.state().deviceConnected = false; }
@@ -58,6 +62,10 @@ void SessionHooks::lineSettingsChanged(TForm1& form) {
 void SessionHooks::addressChanged(TForm1& form) { controller_.setAddress(form.deviceAddress()); }
 
 void SessionHooks::searchChosen(TForm1&, int mode) { controller_.startSearch(mode); }
+
+void SessionHooks::stopSearch(TForm1&) {
+    controller_.stopSearch();
+}
 
 void SessionHooks::captionsApplied(TForm1& form) {
     // The family's captions are part of its layout: apply them in the language now chosen.
@@ -127,11 +135,11 @@ void SessionHooks::connectReports(TForm1& form) {
         layOutFamily(*f, d.identity.typeCode);
     });
     connect(c, &DeviceController::deviceLost, f, [this, f] {
+        // What the user left on the settings page, before the loss clears it.
+        f->settingsController->deviceLeaving();
         ControlApplier(f).apply(session::lossLayout());
         offerOutputModes(*f, true, true);
-        f->cardsPage->ui.Family->clearContents();
-        f->cardsPage->ui.Family->setRowCount(1);
-        f->cardsPage->ui.lbReadingCard->clear();
+        f->cardsPage->clearCardList();
         f->cardsPage->ui.lbTimeCreateListCards->clear();
         f->settingsController->deviceLost();
     });
@@ -155,7 +163,10 @@ void SessionHooks::connectReports(TForm1& form) {
     });
     connect(c, &DeviceController::progressStep, f, [f](int pos) { f->port.ProgressBar1->setValue(pos); });
     connect(c, &DeviceController::progressEnd, f, [f] { f->port.ProgressBar1->hide(); });
-    connect(c, &DeviceController::searchStarted, f, [f] { f->Timer2->stop(); });
+    connect(c, &DeviceController::searchStarted, f, [f] {
+        f->Timer2->stop();
+        f->addressSearchStarted();
+    });
     connect(c, &DeviceController::searchLine, f, [f](int speed, int format) {
         const QSignalBlocker a(f->port.cbBaudRate);
         const QSignalBlocker b(f->port.cbFormatPort);
@@ -167,7 +178,10 @@ void SessionHooks::connectReports(TForm1& form) {
         f->port.edModbusAddr->setText(QString::asprintf("%02X", address));
         f->setDeviceAddress(static_cast<std::uint8_t>(address));
     });
-    connect(c, &DeviceController::searchFinished, f, [f](bool) { f->Timer1->start(); });
+    connect(c, &DeviceController::searchFinished, f, [f](bool) {
+        f->addressSearchEnded();
+        f->Timer1->start();
+    });
 }
 
 }  // namespace zr::gui

@@ -18,11 +18,14 @@ class SessionHooks final : public QObject, public DeviceHooks {
     void startWorker(TForm1& form) override;
     void linkRestart(TForm1& form) override;
     void pollTick(TForm1& form) override;
+    void searchProbeTick(TForm1& form) override;
+    void updateStoreTick(TForm1& form) override;
     void familyClicked(TForm1& form) override;
     void portChosen(TForm1& form) override;
     void lineSettingsChanged(TForm1& form) override;
     void addressChanged(TForm1& form) override;
     void searchChosen(TForm1& form, int mode) override;
+    void stopSearch(TForm1& form) override;
     void captionsApplied(TForm1& form) override;
     DeviceController* controller() override { return &controller_; }
 

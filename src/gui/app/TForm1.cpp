@@ -7,9 +7,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QShowEvent>
+#include <QStandardItemModel>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTimer>
 
 #include "core/app/CaptionTable.h"
@@ -20,13 +21,21 @@
 #include "core/platform/UserName.h"
 #include "gui/app/CaptionPass.h"
 #include "gui/app/DeviceChangeWatch.h"
+#include "gui/app/HelpMenu.h"
 #include "gui/app/LanguageMenu.h"
 #include "gui/app/LogPanel.h"
+#include "gui/app/MenuMnemonics.h"
+#include "gui/cards/CardsController.h"
 #include "gui/cards/CardsPage.h"
+#include "gui/cards/TagWriteController.h"
 #include "gui/config/SettingsController.h"
 #include "gui/config/SettingsPage.h"
+#include "gui/firmware/FirmwareController.h"
 #include "gui/firmware/FirmwarePage.h"
+#include "gui/scripts/ScriptExportMenu.h"
 #include "gui/scripts/TForm2.h"
+#include "gui/services/EventLogControl.h"
+#include "gui/services/IoTestButton.h"
 #include "gui/services/ProtectionController.h"
 #include "gui/services/ProtectionPage.h"
 #include "gui/widgets/Panel.h"
@@ -48,8 +57,7 @@ QString chosen(const app::TextPair& pair) {
 
 TForm1::TForm1(const app::StartOptions& options, std::unique_ptr<DeviceHooks> hooks,
                QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(parent),
       options_(options),
       hooks_(hooks ? std::move(hooks) : std::make_unique<DeviceHooks>()) {
     setObjectName("TForm1");
@@ -80,8 +88,12 @@ void TForm1::FormCreate() {
     connectControls();
 
     readSettings();
+    // Until a device answers, the window is laid out for the checked family button; the
+    // Protection tab belongs to the fuel controllers.
+    pcCardControl->setTabVisible(pcCardControl->indexOf(protectionPage), bar.rbVRFC->isChecked());
     valueTables_ = app::chooseValueTables();
     mLog->clear();
+    checkSettingsWritable();
 
     // Both output lists offer every mode; each item carries its mode number, so that a
     // mode hidden later never changes what the others stand for.
@@ -107,6 +119,13 @@ void TForm1::FormCreate() {
 
     protectionController = new ProtectionController(*this);
     settingsController = new SettingsController(*this, *protectionController);
+    firmwareController = new FirmwareController(*this);
+    cardsController = new CardsController(*this, *protectionController);
+    tagWriter = new TagWriteController(*this);
+    helpMenu = new HelpMenu(*this);
+    eventLog = new EventLogControl(*this, *protectionController, this);
+    ioTest = new IoTestButton(*this, this);
+    scriptExport = new ScriptExportMenu(*this);
 
     languageMenu = new LanguageMenu(menuBar(), settingsFile(), this);
     connect(languageMenu, &LanguageMenu::restartStarted, this, &QWidget::close);
@@ -120,6 +139,7 @@ void TForm1::runCaptionPass() {
     state.searchRunning = searchRunning_;
     state.supportEmail = QString::fromStdString(servers_.supportEmail);
     gui::runCaptionPass(this, valueTables_, state);
+    keepMenuMnemonics(menuBar());
     cardsPage->fitColumnsToTitles();
     setWindowTitle(QString::fromStdString(app::versionCaption()));
     settingsController->captionsApplied();
@@ -127,6 +147,8 @@ void TForm1::runCaptionPass() {
 }
 
 void TForm1::showEvent(QShowEvent* event) {
+    // Laid out by now, not on the screen yet.
+    keepPagesAtDesignedHeight();
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }
@@ -143,9 +165,7 @@ void TForm1::FormShow() {
     cardsPage->ui.cbOld->setChecked(false);
     settingsPage->ui.gbIdWrite->hide();
     // The card table starts with its title row and one blank row; no new cards yet.
-    cardsPage->ui.Family->clearContents();
-    cardsPage->ui.Family->setRowCount(1);
-    cardsPage->ui.lbReadingCard->clear();
+    cardsPage->clearCardList();
     if (!workerStarted_) {
         workerStarted_ = true;
         hooks_->startWorker(*this);
@@ -181,8 +201,10 @@ void TForm1::connectControls() {
             [this] { hooks_->lineSettingsChanged(*this); });
     connect(port.cbFormatPort, &QComboBox::activated, this,
             [this] { hooks_->lineSettingsChanged(*this); });
-    connect(port.cbSearch, &QComboBox::activated, this,
-            [this](int index) { hooks_->searchChosen(*this, index); });
+    connect(port.cbSearch, &QComboBox::activated, this, &TForm1::searchEntryChosen);
+    escapeStopsSearch_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escapeStopsSearch_, &QShortcut::activated, this, &TForm1::stopAddressSearch);
+    showAddressSearchRunning(false);
     connect(protectionPage, &ProtectionPage::passwordFolderEdited, this,
             [this](const QString& folder) { passwordFolder_ = folder; });
 }
@@ -221,7 +243,46 @@ void TForm1::listPorts() {
     box->setCurrentIndex(platform::choosePort(names, rememberedPort_, extras));
 }
 
+void TForm1::searchEntryChosen(int index) {
+    if (index == app::kStopSearchEntry) {
+        stopAddressSearch();
+        return;
+    }
+    searchMode_ = index;
+    showAddressSearchRunning(true);
+    hooks_->searchChosen(*this, index);
+}
+
+void TForm1::stopAddressSearch() {
+    // The list goes on naming the search that ran, not the command.
+    port.cbSearch->setCurrentIndex(searchMode_);
+    if (!addressSearchRunning_) return;
+    hooks_->stopSearch(*this);
+    // A search that had not begun yet never will; one that has reports its end.
+    if (!portRowBeforeSearch_) showAddressSearchRunning(false);
+}
+
+void TForm1::showAddressSearchRunning(bool running) {
+    addressSearchRunning_ = running;
+    escapeStopsSearch_->setEnabled(running);
+    if (auto* items = qobject_cast<QStandardItemModel*>(port.cbSearch->model()))
+        if (QStandardItem* stop = items->item(app::kStopSearchEntry)) stop->setEnabled(running);
+}
+
+void TForm1::addressSearchStarted() {
+    showAddressSearchRunning(true);
+    portRowBeforeSearch_ = PortRowValues{port.edModbusAddr->text(), port.cbBaudRate->currentIndex(),
+                                         port.cbFormatPort->currentIndex()};
+}
+
+void TForm1::addressSearchEnded() {
+    showAddressSearchRunning(false);
+    portRowBeforeSearch_.reset();
+}
+
 void TForm1::portChosen(const QString& name) {
+    // The search would go on with the old port: it ends, and the new port opens.
+    if (addressSearchRunning_) stopAddressSearch();
     rememberedPort_ = name.toStdString();
     ColorLog(QString::fromUtf8(app::tr2("Изменение порта", "Port changed")), app::kLogInfo);
     hooks_->portChosen(*this);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/app/Log.h"
@@ -18,21 +19,29 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QRadioButton;
+class QShortcut;
 class QTabWidget;
 class QTimer;
 
 namespace zr::gui {
 
+class CardsController;
 class CardsPage;
 class DeviceChangeWatch;
+class EventLogControl;
+class FirmwareController;
 class FirmwarePage;
+class HelpMenu;
+class IoTestButton;
 class LanguageMenu;
 class LogPanel;
 class Panel;
 class ProtectionController;
 class ProtectionPage;
 class SettingsController;
+class ScriptExportMenu;
 class SettingsPage;
+class TagWriteController;
 class TForm2;
 
 // The strip above the pages: the family buttons and the device's serial, version, type.
@@ -82,6 +91,15 @@ class TForm1 : public QMainWindow {
     // The settings and Protection pages at work.
     SettingsController* settingsController;
     ProtectionController* protectionController;
+    FirmwareController* firmwareController;
+    CardsController* cardsController;
+    // The tag display and production writing; the help menu.
+    TagWriteController* tagWriter;
+    HelpMenu* helpMenu;
+    // The event log (download, erase, viewer) and the input/output test.
+    EventLogControl* eventLog;
+    IoTestButton* ioTest;
+    ScriptExportMenu* scriptExport;  // MODBUS1
     QTimer* Timer1;  // link restart, 500 ms after the last reason for one
     QTimer* Timer2;  // identification attempt or new-card poll, every 200 ms
     QTimer* Timer3;  // search for a device stuck in its loader, every 50 ms
@@ -106,9 +124,18 @@ class TForm1 : public QMainWindow {
     void listPorts();
     // A device came or went: the link restarts 500 ms after the last such notice.
     void deviceTreeChanged();
+    // The address and speed search of the search list: the port row it started from
+    // goes into "CR.ini" while it runs, so a run that ends mid-search keeps the
+    // settings that were in force; a device it found is kept.
+    void addressSearchStarted();
+    void addressSearchEnded();
+    // The search list's entry "Stop search" and the Escape key: the search ends at its
+    // next exchange and the port row returns to what it was.
+    void stopAddressSearch();
     // The search and the I/O test choose between two captions in the caption pass.
     void setSearchRunning(bool running) { searchRunning_ = running; }
     void setIoTestRunning(bool running) { ioTestRunning_ = running; }
+    bool ioTestRunning() const { return ioTestRunning_; }
 
     void setDecoderWindow(TForm2* decoder) { decoder_ = decoder; }
     DeviceHooks& hooks() { return *hooks_; }
@@ -133,12 +160,25 @@ class TForm1 : public QMainWindow {
     void runCaptionPass();
     void readSettings();
     void writeSettings();
+    // Tells the user at start when the settings cannot be saved at the end.
+    void checkSettingsWritable();
     void familyButtonClick();
     void Panel1Click();
     void DecClick();
     void Timer1Timer();
     void Timer4Timer();
     void portChosen(const QString& name);
+
+    void searchEntryChosen(int index);
+    void showAddressSearchRunning(bool running);
+    void keepPagesAtDesignedHeight();
+
+    // The port row's values as "CR.ini" keeps them.
+    struct PortRowValues {
+        QString addr;
+        int baudIndex = 0;
+        int formatIndex = 0;
+    };
 
     app::StartOptions options_;
     std::unique_ptr<DeviceHooks> hooks_;
@@ -154,6 +194,10 @@ class TForm1 : public QMainWindow {
     std::uint8_t deviceAddress_ = 0xF0;
     bool writeMode_ = false;
     bool searchRunning_ = false;
+    bool addressSearchRunning_ = false;
+    int searchMode_ = 0;
+    std::optional<PortRowValues> portRowBeforeSearch_;
+    QShortcut* escapeStopsSearch_ = nullptr;
     bool ioTestRunning_ = false;
     bool workerStarted_ = false;
     bool writesSettings_ = true;

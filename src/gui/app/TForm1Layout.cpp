@@ -16,17 +16,19 @@
 #include "gui/config/SettingsPage.h"
 #include "gui/firmware/FirmwarePage.h"
 #include "gui/services/ProtectionPage.h"
-#include "gui/widgets/PortFields.h"
 #include "gui/widgets/Named.h"
 #include "gui/widgets/Panel.h"
+#include "gui/widgets/PortFields.h"
 
 namespace zr::gui {
 
 namespace {
 
-// The window as designed: 955 x 670 with its menu, not resizable.
+// The window as designed, 955 x 670 with its menu, is its smallest size.
 constexpr int kWindowWidth = 955;
 constexpr int kWindowHeight = 670;
+// The log's height in the window as designed.
+constexpr int kLogHeight = 72;
 
 QTimer* namedTimer(QObject* owner, const char* name, int intervalMs, bool singleShot) {
     auto* timer = new QTimer(owner);
@@ -54,20 +56,31 @@ void TForm1::buildWindow() {
     for (QWidget* page :
          std::initializer_list<QWidget*>{cardsPage, settingsPage, firmwarePage, protectionPage})
         pcCardControl->addTab(page, QString());
-    column->addWidget(pcCardControl, 1);
+    column->addWidget(pcCardControl);
 
     mLog = new LogPanel;
-    mLog->setFixedHeight(72);
-    column->addWidget(mLog);
+    mLog->setFixedHeight(kLogHeight);
+    column->addWidget(mLog, 1);
     column->addWidget(buildPortRow());
     setCentralWidget(central);
-    setFixedSize(kWindowWidth, kWindowHeight);
+    setMinimumSize(kWindowWidth, kWindowHeight);
+    resize(kWindowWidth, kWindowHeight);
 
     Timer1 = namedTimer(this, "Timer1", 500, true);
     Timer2 = namedTimer(this, "Timer2", 200, false);
     Timer3 = namedTimer(this, "Timer3", 50, false);
     Timer4 = namedTimer(this, "Timer4", 1000, false);
     applyDesignedCaptions(this);
+}
+
+void TForm1::keepPagesAtDesignedHeight() {
+    // Until the window is first laid out the log keeps its designed height, so the pages
+    // get the height of the window as designed plus whatever it was made taller. From
+    // then on the pages keep the designed height and the log takes the rest.
+    if (mLog->minimumHeight() != mLog->maximumHeight()) return;
+    pcCardControl->setFixedHeight(pcCardControl->height() - (height() - kWindowHeight));
+    mLog->setMinimumHeight(kLogHeight);
+    mLog->setMaximumHeight(QWIDGETSIZE_MAX);
 }
 
 QWidget* TForm1::buildDeviceBar() {

@@ -2,41 +2,28 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTableWidget>
+#include <algorithm>
 
+#include "gui/cards/CardListModel.h"
+#include "gui/cards/CardTableView.h"
 #include "gui/widgets/Named.h"
 
 namespace zr::gui {
 
-namespace {
-
-QTableWidget* makeCardTable(const char* name) {
-    auto* table = named<QTableWidget>(name, 1, CardsPage::kColumns);
-    for (int c = 0; c < CardsPage::kColumns; ++c)
-        table->setHorizontalHeaderItem(c, new QTableWidgetItem);
-    table->verticalHeader()->hide();  // no fixed column
-    table->verticalHeader()->setDefaultSectionSize(24);
-    table->horizontalHeader()->setMinimumSectionSize(60);
-    table->horizontalHeader()->setDefaultSectionSize(60);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    return table;
-}
-
-}  // namespace
-
 CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     setObjectName("TabSheet2");
-    ui.Family = makeCardTable("Family");
-    ui.Family->setFixedWidth(560);
+    cardList = new CardListModel(this);
+    ui.Family = named<CardTableView>("Family");
+    ui.Family->setCardModel(cardList);
     ui.Family->setMinimumHeight(240);
-    ui.Family_export = makeCardTable("Family_export");
-    ui.Family_export->hide();
+    ui.FamilyFindText = named<QLineEdit>("FamilyFindText");
+    ui.FamilyFindText->setClearButtonEnabled(true);
+    ui.FamilyFindNext = named<QPushButton>("FamilyFindNext");
+    ui.FamilyFindPrev = named<QPushButton>("FamilyFindPrev");
     ui.btDel = named<QPushButton>("btDel");
     ui.Button2 = named<QPushButton>("Button2");
     ui.bReadCards = named<QPushButton>("bReadCards");
@@ -50,12 +37,15 @@ CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     ui.Label11 = named<QLabel>("Label11");
     ui.lbReadingCard = named<QListWidget>("lbReadingCard");
     ui.lbReadingCard->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Room for a card number of 16 hexadecimal digits (longer ones scroll); the table
+    // takes the rest.
+    ui.lbReadingCard->setFixedWidth(
+        std::max(120, ui.lbReadingCard->fontMetrics().horizontalAdvance("0000000000000000") + 24));
     ui.DelButton2 = named<QPushButton>("DelButton2");
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->addWidget(ui.Family, 0, 0, 3, 1);
-    grid->addWidget(ui.Family_export, 0, 0, 3, 1);
 
     auto* copy = new QVBoxLayout;
     copy->addStretch();
@@ -67,10 +57,16 @@ CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     grid->addWidget(ui.lbReadingCard, 1, 2);
     grid->addWidget(ui.DelButton2, 2, 2, Qt::AlignLeft);
 
+    auto* find = new QHBoxLayout;
+    find->addWidget(ui.FamilyFindText, 1);
+    find->addWidget(ui.FamilyFindNext);
+    find->addWidget(ui.FamilyFindPrev);
+    grid->addLayout(find, 3, 0);
+
     auto* buttons = new QHBoxLayout;
     for (auto* b : {ui.btDel, ui.Button2, ui.bReadCards, ui.btSaveCards}) buttons->addWidget(b);
     buttons->addStretch();
-    grid->addLayout(buttons, 3, 0, 1, 3);
+    grid->addLayout(buttons, 4, 0, 1, 3);
 
     auto* options = new QHBoxLayout;
     options->addWidget(ui.cbWhithFamily);
@@ -78,28 +74,17 @@ CardsPage::CardsPage(QWidget* parent) : QWidget(parent) {
     options->addWidget(ui.cbOld);
     options->addSpacing(12);
     options->addWidget(ui.lbTimeCreateListCards, 1);
-    grid->addLayout(options, 4, 0, 1, 3);
-    grid->setColumnStretch(2, 1);
+    grid->addLayout(options, 5, 0, 1, 3);
+    grid->setColumnStretch(0, 1);
     grid->setRowStretch(1, 1);
 }
 
-void CardsPage::fitColumnsToTitles() {
-    constexpr int kNameColumn = 2;
-    QTableWidget* table = ui.Family;
-    const QFontMetrics metrics(table->horizontalHeader()->font());
-    int used = 0;
-    for (int c = 0; c < kColumns; ++c) {
-        if (c == kNameColumn) continue;
-        const QString title = table->horizontalHeaderItem(c)->text();
-        const int width = qMax(60, metrics.horizontalAdvance(title) + 12);
-        table->setColumnWidth(c, width);
-        used += width;
-    }
-    // The table has a fixed width and an ever-present vertical scroll bar.
-    const int room =
-        table->width() - table->verticalScrollBar()->sizeHint().width() - 2 * table->frameWidth();
-    const QString name = table->horizontalHeaderItem(kNameColumn)->text();
-    table->setColumnWidth(kNameColumn, qMax(metrics.horizontalAdvance(name) + 12, room - used));
+void CardsPage::fitColumnsToTitles() { ui.Family->fitColumns(); }
+
+void CardsPage::clearCardList() {
+    ui.Family->finishEditing();
+    cardList->clear();
+    ui.lbReadingCard->clear();
 }
 
 }  // namespace zr::gui

@@ -4,16 +4,23 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTableWidget;
 
 namespace zr::gui {
 
+class CardListModel;
+class CardTableView;
+
 // The controls of the card list page, by the names the card list code uses.
 struct CardsPageUi {
-    QTableWidget* Family;         // the card table: one title row, 8 columns
-    QTableWidget* Family_export;  // hidden work table of the server-software list file
+    CardTableView* Family;  // the card table: 8 columns over the card list
+    // The table's search footer: a text, searched for in every cell after or before the
+    // current one.
+    QLineEdit* FamilyFindText;
+    QPushButton* FamilyFindNext;  // "Вперед"
+    QPushButton* FamilyFindPrev;  // "Назад"
     QPushButton* btDel;
     QPushButton* Button2;
     QPushButton* bReadCards;
@@ -34,11 +41,13 @@ class CardsPage : public QWidget {
   public:
     explicit CardsPage(QWidget* parent = nullptr);
     CardsPageUi ui;
+    // The card list the table shows.
+    CardListModel* cardList;
 
     // Widens the columns so that every title shows whole; the name column takes the rest.
     void fitColumnsToTitles();
-
-    static constexpr int kColumns = 8;
+    // The card list and the table emptied to their blank row, the new cards gone.
+    void clearCardList();
 };
 
 }  // namespace zr::gui

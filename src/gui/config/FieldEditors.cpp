@@ -34,6 +34,15 @@ void FieldEditors::connectNumberFields() {
         KeyFilter::install(field, config::acceptsDecimalKey);
         onFieldLeft(field, [this] { coefficientLeft(); });
     }
+    for (QLineEdit* period : {ui_.edPeriod_Off, ui_.edPeriod_Enable, ui_.edEnPerDriver}) {
+        period->setMaxLength(static_cast<int>(config::kPeriodMaxLength));
+        KeyFilter::install(period, config::acceptsWholeNumberKey);
+        connect(period, &QLineEdit::textChanged, this, [period] {
+            const std::string text = period->text().toStdString();
+            const std::string limited = config::limitPeriodValue(text);
+            if (limited != text) period->setText(QString::fromStdString(limited));
+        });
+    }
     KeyFilter::install(ui_.edLevel_beg, config::acceptsThresholdKey);
     onFieldLeft(ui_.edLevel_beg, [this] {
         const std::string text = ui_.edLevel_beg->text().toStdString();

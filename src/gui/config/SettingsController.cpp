@@ -2,13 +2,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <numeric>
 
+#include "core/app/Language.h"
 #include "core/config/ConnectionGuard.h"
 #include "core/config/DeviceClock.h"
+#include "core/config/EditFieldRules.h"
 #include "core/config/PageToConfig.h"
 #include "core/link/DeviceType.h"
 #include "core/session/SessionEvents.h"
@@ -49,6 +53,7 @@ SettingsController::SettingsController(TForm1& form, ProtectionController& prote
       fields_(new FieldEditors(ui_, this)) {
     typeCode_ = form.bar.rbVRFC->isChecked() ? link::kTypeDoze : link::kTypeVaza;
     outputs_->showWarning = errorBoxOver(&form);
+    showWarning = errorBoxOver(&form);
     outputs_->imageModes = [this] {
         const auto* reader = image_ ? std::get_if<config::ReaderConfig>(&*image_) : nullptr;
         return reader ? reader->mode : config::ImageModes{0, 0};
@@ -68,21 +73,64 @@ void SettingsController::deviceConnected(const session::ConnectedDevice& d) {
     typeCode_ = d.identity.typeCode;
     wiegandInterface_ = d.identity.caps & link::kCapWiegand;
     hasUserString_ = isFuel(typeCode_) && d.features.protection && d.features.userString;
-    userStringRead_ = false;
     const config::ReadConfigResult& read = d.config;
-    if (read.ok()) {
-        image_ = read.image;
-        if (read.pulseFactor) fields_->setPulseFactor(*read.pulseFactor);
-        if (read.fuelPage) showFuelPage(ui_, *read.fuelPage);
-        if (read.readerPage) showReaderPage(ui_, *read.readerPage);
-        if (read.userString) {
-            ui_.teUserString->setText(QString::fromStdString(*read.userString));
-            userStringRead_ = hasUserString_;
-        }
-    }
+    // The device as it is now is what a save compares with.
+    if (read.ok()) image_ = read.image;
+    // The same device back after it was lost (a short pull of the cable): the page keeps
+    // what the user typed and has not saved yet. Another device fills it.
+    const bool keepPage = d.sameDevice && leftAtLoss_.has_value();
+    if (keepPage)
+        restoreLeftAtLoss();
+    else
+        fillFromDevice(read);
+    leftAtLoss_.reset();
     if (isFuel(typeCode_)) fields_->fuelOrderChanged();
     fields_->cardFormatChanged();
-    if (read.readerPage) outputs_->rebuildBoth();
+    if (!isFuel(typeCode_)) outputs_->rebuildBoth();
+    if (keepPage) pushPollOptions();
+}
+
+void SettingsController::fillFromDevice(const config::ReadConfigResult& read) {
+    userStringRead_ = false;
+    pageFromDevice_ = read.ok();
+    if (!read.ok()) return;
+    if (read.pulseFactor) fields_->setPulseFactor(*read.pulseFactor);
+    if (read.fuelPage) showFuelPage(ui_, *read.fuelPage);
+    if (read.readerPage) showReaderPage(ui_, *read.readerPage);
+    if (read.userString) {
+        ui_.teUserString->setText(QString::fromStdString(*read.userString));
+        userStringRead_ = hasUserString_;
+    }
+}
+
+void SettingsController::deviceLeaving() {
+    if (!pageFromDevice_) return;
+    LeftAtLoss left;
+    left.modeOK1 = ui_.cbModeOK1->currentData().toInt();
+    left.modeOK2 = ui_.cbModeOK2->currentData().toInt();
+    left.devMode = ui_.cbDevMode->currentIndex();
+    left.modBusSpeed = ui_.cbModBusSpeed->currentIndex();
+    left.formatModbus = ui_.cbFormatModbus->currentIndex();
+    left.userString = ui_.teUserString->text();
+    left.userStringRead = userStringRead_;
+    leftAtLoss_ = left;
+}
+
+void SettingsController::restoreLeftAtLoss() {
+    if (!leftAtLoss_) return;
+    const LeftAtLoss& left = *leftAtLoss_;
+    // A control the user changed while the device was away keeps the user's choice: only
+    // what the loss handling put there is taken back.
+    if (ui_.cbModeOK1->currentIndex() == 0)
+        ui_.cbModeOK1->setCurrentIndex(ui_.cbModeOK1->findData(left.modeOK1));
+    if (ui_.cbModeOK2->currentIndex() == 0)
+        ui_.cbModeOK2->setCurrentIndex(ui_.cbModeOK2->findData(left.modeOK2));
+    if (ui_.cbDevMode->currentIndex() == 0) ui_.cbDevMode->setCurrentIndex(left.devMode);
+    if (ui_.cbModBusSpeed->currentIndex() < 0) ui_.cbModBusSpeed->setCurrentIndex(left.modBusSpeed);
+    if (ui_.cbFormatModbus->currentIndex() < 0)
+        ui_.cbFormatModbus->setCurrentIndex(left.formatModbus);
+    if (ui_.teUserString->text().isEmpty()) ui_.teUserString->setText(left.userString);
+    userStringRead_ = hasUserString_ && left.userStringRead;
 }
 
 void SettingsController::deviceLost() {
@@ -116,7 +164,53 @@ std::optional<std::string> SettingsController::userStringToSave() const {
     return ui_.teUserString->text().toStdString();
 }
 
+bool SettingsController::numberFieldsHoldNumbers() {
+    struct Field {
+        QLineEdit* edit;
+        const QLabel* caption;
+        int wholeLimit;  // 0: a decimal number
+    };
+    const QGroupBox* out1 = ui_.gbOK1;
+    const QGroupBox* out2 = ui_.gbOK2;
+    std::vector<Field> fields;
+    if (isFuel(typeCode_)) {
+        fields = {{ui_.edPeriod_Off, ui_.Label4, config::kPeriodLimit},
+                  {ui_.edPeriod_Enable, ui_.Label21, config::kPeriodLimit},
+                  {ui_.edEnPerDriver, ui_.Label2, config::kPeriodLimit},
+                  {ui_.edCoeff_I_L, ui_.Label22, 0},
+                  {ui_.edLitrsKlapan, ui_.lbLitrsKlapan, 0}};
+    } else {
+        fields = {{ui_.teValue_1_OK1, ui_.lbValue_1_OK1, config::kOutputValueLimit},
+                  {ui_.teValue_2_OK1, ui_.lbValue_2_OK1, config::kOutputValueLimit},
+                  {ui_.teValue_1_OK2, ui_.lbValue_1_OK2, config::kOutputValueLimit},
+                  {ui_.teValue_2_OK2, ui_.lbValue_2_OK2, config::kOutputValueLimit}};
+    }
+    for (const Field& f : fields) {
+        // An output value the mode does not use is not shown: the user could not mend it.
+        if (!isFuel(typeCode_) && f.edit->isHidden()) continue;
+        const std::string text = f.edit->text().toStdString();
+        const bool good = f.wholeLimit > 0 ? config::holdsWholeNumber(text, f.wholeLimit)
+                                           : config::holdsDecimalNumber(text);
+        if (good) continue;
+        QString caption = f.caption->text().simplified();
+        // The output's values share their captions: the group tells which output.
+        if (!isFuel(typeCode_))
+            caption = (out1->isAncestorOf(f.edit) ? out1 : out2)->title() + ": " + caption;
+        const std::string message =
+            f.wholeLimit > 0 ? config::wholeNumberExpected(caption.toStdString(), f.wholeLimit)
+                             : config::decimalNumberExpected(caption.toStdString());
+        f.edit->setFocus();
+        f.edit->selectAll();
+        if (showWarning)
+            showWarning(QString::fromUtf8(app::tr2("Внимание !!!", "Warning")),
+                        QString::fromStdString(message));
+        return false;
+    }
+    return true;
+}
+
 void SettingsController::saveClick() {
+    if (!numberFieldsHoldNumbers()) return;
     DeviceController* device = form_.device();
     if (!device) {
         config::requireConnected(false, form_.log());

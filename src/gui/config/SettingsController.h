@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <optional>
 
+#include "core/config/ConfigReader.h"
 #include "core/config/ConfigWriter.h"
 #include "core/config/DeviceConfig.h"
+#include "gui/widgets/WarningBox.h"
 
 namespace zr::session {
 struct ConnectedDevice;
@@ -30,6 +33,9 @@ class SettingsController : public QObject {
 
     // The connection sequence read the device: fill the page from what it read.
     void deviceConnected(const session::ConnectedDevice& device);
+    // The device is about to be cleared from the window: remember what the user left in
+    // the controls the loss handling resets, for the same device coming back.
+    void deviceLeaving();
     // The device is gone: what was read from it no longer counts.
     void deviceLost();
     // No device answers: the page serves the family the radio buttons chose.
@@ -38,14 +44,34 @@ class SettingsController : public QObject {
     void captionsApplied();
 
     OutputEditors& outputs() { return *outputs_; }
+    // Refusals of the page's input (a field that holds no number of its kind).
+    ShowWarning showWarning;
+
+    // The block a save would write, built from the page on top of the image.
+    config::DeviceConfig blockFromPage() const;
+    // The number fields a save writes hold numbers of their kinds; otherwise the user is
+    // told which field is wrong, it gets the focus, and false comes back.
+    bool numberFieldsHoldNumbers();
 
   private:
-    config::DeviceConfig blockFromPage() const;
     std::optional<std::string> userStringToSave() const;
     void saveClick();
     void setTimeClick();
     void saved(const config::DeviceConfig& block, const config::SaveConfigResult& result);
     void pushPollOptions();
+    void fillFromDevice(const config::ReadConfigResult& read);
+    void restoreLeftAtLoss();
+
+    // The controls the loss handling resets, as the user left them.
+    struct LeftAtLoss {
+        int modeOK1 = 0;
+        int modeOK2 = 0;
+        int devMode = 0;
+        int modBusSpeed = -1;
+        int formatModbus = -1;
+        QString userString;
+        bool userStringRead = false;
+    };
 
     TForm1& form_;
     const SettingsPageUi& ui_;
@@ -61,6 +87,9 @@ class SettingsController : public QObject {
     // back, or it would replace the device's text with whatever the field holds.
     bool userStringRead_ = false;
     std::optional<config::DeviceConfig> image_;
+    // The page holds what the last identified device sent (or what the user made of it).
+    bool pageFromDevice_ = false;
+    std::optional<LeftAtLoss> leftAtLoss_;
 };
 
 }  // namespace zr::gui

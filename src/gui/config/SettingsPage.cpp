@@ -252,13 +252,16 @@ QGroupBox* SettingsPage::buildTagWriteGroup() {
     ui.cbIncrement = named<QCheckBox>("cbIncrement");
     ui.cbAutoWrite = named<QCheckBox>("cbAutoWrite");
     ui.shIdOk = named<Indicator>("shIdOk");
+    // The identifier to write reads as one: the fixed high part, the serial part, the lamp.
+    ui.pPre_Id->setFixedWidth(36);
     auto* grid = compact(new QGridLayout(ui.gbIdWrite));
     grid->addWidget(ui.pPre_Id, 0, 0);
     grid->addWidget(ui.teId_Wr, 0, 1);
     grid->addWidget(ui.shIdOk, 0, 2);
-    grid->addWidget(ui.btId_M_write, 1, 0, 1, 3);
-    grid->addWidget(ui.cbIncrement, 2, 0, 1, 3);
-    grid->addWidget(ui.cbAutoWrite, 3, 0, 1, 3);
+    grid->setColumnStretch(3, 1);
+    grid->addWidget(ui.btId_M_write, 1, 0, 1, 4);
+    grid->addWidget(ui.cbIncrement, 2, 0, 1, 4);
+    grid->addWidget(ui.cbAutoWrite, 3, 0, 1, 4);
     ui.gbIdWrite->hide();
     return ui.gbIdWrite;
 }
@@ -319,6 +322,11 @@ QVBoxLayout* SettingsPage::buildFuelColumn() {
     ui.lbId_M = named<QLabel>("lbId_M");
     ui.pId_M = named<Panel>("pId_M");
     ui.pId_M->setText(" 00 00000");
+    // Read at a glance at the production bench.
+    QFont large = ui.pId_M->font();
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    large.setBold(true);
+    ui.pId_M->setFont(large);
     ui.lbId_M->hide();
     ui.pId_M->hide();
     ui.btSaveConfig = named<QPushButton>("btSaveConfig");

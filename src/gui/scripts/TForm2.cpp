@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "core/app/Language.h"
+#include "core/scripts/CommandDecoder.h"
 #include "gui/widgets/Named.h"
 
 namespace zr::gui {
@@ -51,17 +52,25 @@ TForm2::TForm2(QWidget* parent)
     grid->setColumnStretch(2, 1);
     setFixedSize(841, 541);
 
-    connect(ui.Button2, &QPushButton::clicked, this, &TForm2::pasteClick);
-    connect(ui.Button1, &QPushButton::clicked, this, &TForm2::decodeRequested);
+    connect(ui.Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(ui.Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui.edModbusString && event->type() == QEvent::MouseButtonDblClick)
-        emit decodeRequested();
+        Button1Click();
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm2::pasteClick() {
+void TForm2::Button1Click() {
+    const auto family = scripts::decoderFamilyOfItem(ui.cbTypeDevice->currentIndex());
+    const auto decoded =
+        scripts::decodeCommandLine(ui.edModbusString->text().toStdString(), family);
+    // The memo breaks lines at its own line ends.
+    ui.tmemoOut->setPlainText(QString::fromStdString(decoded.text).replace("\r\n", "\n"));
+}
+
+void TForm2::Button2Click() {
     ui.edModbusString->setText(QApplication::clipboard()->text());
 }
 

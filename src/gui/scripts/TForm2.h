@@ -22,22 +22,22 @@ struct TForm2Ui {
 };
 
 // The decoder window: turns one Modbus command line back into readable settings.
-// Created hidden at start; captioned once, in the language of the run.
+// Created hidden at start; captioned once, in the language of the run. Closing it only
+// hides it: the family, the line and the result stay for the next showing.
 class TForm2 : public QWidget {
     Q_OBJECT
   public:
     explicit TForm2(QWidget* parent = nullptr);
     TForm2Ui ui;
 
-  signals:
-    // The user asked for the line to be decoded (button or double click).
-    void decodeRequested();
+    // Decodes the input line with the chosen family into the result memo (the button,
+    // and a double click in the input field).
+    void Button1Click();
+    // The clipboard's text into the input field; nothing is decoded.
+    void Button2Click();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    void pasteClick();
 };
 
 }  // namespace zr::gui

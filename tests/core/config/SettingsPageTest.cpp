@@ -34,8 +34,9 @@ TEST(TextFields, DecimalPointWhateverTheLocale) {
     // The window's toolkit switches the C library to the user's locale; a comma locale
     // must not change how factors are shown or read.
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    const bool switched =
-        std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "ru_RU.UTF-8");
+    const bool switched = std::setlocale(LC_ALL, "de_DE.UTF-8") ||
+                          std::setlocale(LC_ALL, "ru_RU.UTF-8") ||
+                          std::setlocale(LC_ALL, "Russian_Russia.1251");  // the Windows name
     EXPECT_EQ(conversionFactorText(1.5f), "1.50000");
     EXPECT_EQ(valveCutoffText(0.25f), "0.250");
     EXPECT_EQ(parseDecimal("1.5"), 1.5);

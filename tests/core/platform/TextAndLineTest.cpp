@@ -3,6 +3,7 @@
 #include "core/platform/Cp1251.h"
 #include "core/platform/HexText.h"
 #include "core/platform/LineSettings.h"
+#include "core/platform/NumberText.h"
 #include "core/platform/PortList.h"
 
 namespace zr::platform {
@@ -25,6 +26,18 @@ TEST(HexText, RoundTripAndRefusals) {
     EXPECT_EQ(parseHex("0A25fF00"), bytes);
     for (const char* bad : {"abc", "0g", "+1", " 1", "0x"}) EXPECT_FALSE(parseHex(bad)) << bad;
     EXPECT_EQ(parseHex(""), std::vector<std::uint8_t>{});
+}
+
+TEST(NumberText, DigitsOnlyWithinTheirLimit) {
+    EXPECT_EQ(parseHexDigits("ffFF", 4), 0xFFFFu);
+    EXPECT_EQ(parseHexDigits("0", 2), 0u);
+    EXPECT_EQ(parseDecimalDigits("4294967295", 0xFFFFFFFFu), 0xFFFFFFFFu);
+    EXPECT_EQ(parseDecimalDigits("007", 10), 7u);
+    for (const char* bad : {"", "-1", "+1", " 1", "1 ", "0x1", "12345", "1g"})
+        EXPECT_FALSE(parseHexDigits(bad, 4)) << "[" << bad << "]";
+    // Far beyond the limit, and beyond what 64 bits hold, is refused, not wrapped.
+    for (const char* bad : {"", "-0", "+5", " 5", "5.", "126", "99999999999999999999999"})
+        EXPECT_FALSE(parseDecimalDigits(bad, 125)) << "[" << bad << "]";
 }
 
 TEST(LineSettings, TablesAndNames) {

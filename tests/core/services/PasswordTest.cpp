@@ -102,8 +102,13 @@ class PasswordFilesTest : public ::testing::Test {
 };
 
 TEST_F(PasswordFilesTest, RecordAndDatedCopyHoldExactlyTheEightCharactersForTheOwnerOnly) {
+#ifdef _WIN32
+    _putenv_s("TZ", "UTC");
+    _tzset();
+#else
     setenv("TZ", "UTC", 1);
     tzset();
+#endif
     test::CaptureLog log;
     const auto when =
         std::chrono::system_clock::from_time_t(1426325405);  // 2015-03-14 09:30:05 UTC
@@ -113,11 +118,13 @@ TEST_F(PasswordFilesTest, RecordAndDatedCopyHoldExactlyTheEightCharactersForTheO
     EXPECT_EQ(recordFilePath(dir(), 123456), record);
     EXPECT_EQ(fileText(record), "Ab3dEf7h");
     EXPECT_EQ(fileText(dated), "Ab3dEf7h");
+#ifndef _WIN32  // Windows gives a new file the access rights of its folder
     for (const auto& p : {record, dated}) {
         struct stat st {};
         ASSERT_EQ(stat(p.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << p;
     }
+#endif
     EXPECT_EQ(std::distance(fs::directory_iterator(root() / "123456"), fs::directory_iterator()),
               2);
     EXPECT_EQ(readRecordFile(dir(), 123456), "Ab3dEf7h");

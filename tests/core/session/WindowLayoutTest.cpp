@@ -82,6 +82,8 @@ TEST(WindowLayout, ReaderOptionsFollowWiegandAndCapabilities) {
         EXPECT_EQ(visible(changes, "gbWiegand"), c.wiegand) << c.name;
         EXPECT_EQ(visible(changes, "cbE_Marine"), c.emMarine) << c.name;
         EXPECT_EQ(visible(changes, "cbNFC"), c.nfc) << c.name;
+        // Readers have no protection, whatever family the window started in.
+        EXPECT_EQ(visible(changes, "TabSheet1"), false) << c.name;
     }
 }
 

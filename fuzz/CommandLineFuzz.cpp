@@ -1,0 +1,84 @@
+// Command lines typed by a user: zrsim's options and the strict numbers both zrctl and
+// zrsim take. The input is the arguments separated by zero bytes. Whatever they hold, a
+// parse either refuses with a message that names the option, or gives values within
+// their ranges; a number is taken only when it is all digits.
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/link/ModbusFrame.h"
+#include "core/platform/LineSettings.h"
+#include "core/platform/NumberText.h"
+#include "sim/SimOptions.h"
+#include "support/FuzzCheck.h"
+
+using namespace zr;
+
+namespace {
+
+std::vector<std::string> argumentsOf(std::string_view text) {
+    std::vector<std::string> args;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\0') {
+            args.emplace_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return args;
+}
+
+bool allOf(std::string_view text, bool (*digit)(char)) {
+    for (const char c : text)
+        if (!digit(c)) return false;
+    return !text.empty();
+}
+
+bool isDecimal(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isHex(char c) {
+    return isDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+void checkNumbers(const std::string& text) {
+    if (const auto reg = platform::parseHexDigits(text, 4)) {
+        ZR_FUZZ_CHECK(text.size() <= 4 && allOf(text, isHex));
+        unsigned expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected, 16);
+        ZR_FUZZ_CHECK(*reg == expected);
+    } else {
+        ZR_FUZZ_CHECK(text.empty() || text.size() > 4 || !allOf(text, isHex));
+    }
+    const auto count = platform::parseDecimalDigits(text, link::kMaxReadCount);
+    ZR_FUZZ_CHECK(!count || (allOf(text, isDecimal) && *count <= link::kMaxReadCount));
+    const auto speed = platform::parseDecimalDigits(text, 0xFFFFFFFFu);
+    if (allOf(text, isDecimal) && text.find_first_not_of('0') != std::string::npos &&
+        text.size() - text.find_first_not_of('0') <= 9)
+        ZR_FUZZ_CHECK(speed.has_value());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::string> args =
+        argumentsOf(std::string_view(reinterpret_cast<const char*>(data), size));
+    for (const auto& a : args) checkNumbers(a);
+
+    std::string error;
+    const auto options = sim::parseSimOptions(args, error);
+    if (!options) {
+        ZR_FUZZ_CHECK(!error.empty());
+        return 0;
+    }
+    ZR_FUZZ_CHECK(error.empty());
+    ZR_FUZZ_CHECK(options->device.address != 0);
+    ZR_FUZZ_CHECK(platform::speedIndexOf(options->device.line.baud).has_value());
+    ZR_FUZZ_CHECK((options->device.protectionLevel == 0) == options->device.password.empty());
+    ZR_FUZZ_CHECK(options->device.protectionLevel <= 2);
+    ZR_FUZZ_CHECK(options->device.password.empty() || options->device.password.size() == 8);
+    return 0;
+}

@@ -1,0 +1,122 @@
+#include "cli/commands/LogCommands.h"
+
+#include <iostream>
+#include <optional>
+
+#include "cli/DeviceAccess.h"
+#include "cli/TerminalProgress.h"
+#include "core/app/Language.h"
+#include "core/cards/SurnameMode.h"
+#include "core/config/ConfigReader.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/Clock.h"
+#include "core/services/EventLogCsv.h"
+#include "core/services/EventLogDownload.h"
+#include "core/services/EventLogErase.h"
+
+namespace zr::cli {
+
+using app::tr2;
+using namespace services;
+
+namespace {
+
+std::optional<IdentifiedDevice> fuelController(CliContext& c) {
+    auto device = identifyDevice(c);
+    if (!device) return std::nullopt;
+    if (link::familyOf(device->identity.typeCode) != link::Family::FuelController) {
+        c.log.error(tr2("Журнал событий есть только у контроллеров заправки",
+                        "Only fuelling controllers keep an event log"));
+        return std::nullopt;
+    }
+    return device;
+}
+
+// What the window would know of the device once it is connected: the surname mode the
+// device keeps and its "old format" setting.
+ReadLogInput logInput(CliContext& c, const IdentifiedDevice& device) {
+    ReadLogInput in;
+    in.typeCode = device.identity.typeCode;
+    in.firmwareVersion = device.identity.firmwareVersion;
+    in.speedIndex = c.speedIndex();
+    if (device.versionRead && device.features.surnames)
+        in.surnameMode = cards::syncSurnameMode(c.link, platform::Clock::system(), false);
+    const auto config =
+        config::readConfiguration(c.link, c.log, {in.typeCode, in.speedIndex, false, false});
+    if (config.fuelPage) in.oldFormatChecked = config.fuelPage->cards.cbOldVRFC;
+    return in;
+}
+
+bool writable(CliContext& c, const std::string& path) {
+    std::string error;
+    if (platform::canWriteFile(path, &error)) return true;
+    c.log.error(tr2("Не удалось создать файл ", "Cannot create file ") + path + ": " + error);
+    return false;
+}
+
+int logRead(CliContext& c, const std::vector<std::string>& args) {
+    std::string out;
+    std::string csv;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--out" && i + 1 < args.size() && out.empty())
+            out = args[++i];
+        else if (args[i] == "--csv" && i + 1 < args.size() && csv.empty())
+            csv = args[++i];
+        else
+            return kExitUsage;
+    }
+    if (out.empty() && csv.empty()) return kExitUsage;
+    // Known before minutes of reading.
+    if (!csv.empty() && !writable(c, csv)) return kExitFailure;
+    const auto device = fuelController(c);
+    if (!device) return kExitFailure;
+    const ReadLogInput in = logInput(c, *device);
+
+    TerminalProgress progress;
+    EventLogRead read;
+    bool whole = false;
+    if (!out.empty()) {
+        SaveLogResult saved = saveEventLog(c.link, c.log, progress, in, out);
+        if (saved.outcome == SaveLogOutcome::NotWritten) return kExitFailure;
+        whole = saved.outcome == SaveLogOutcome::Saved;
+        read = std::move(saved.read);
+    } else {
+        read = downloadEventLog(c.link, c.log, progress, in);
+        whole = read.complete;
+        if (!whole) c.log.error(tr2("Журнал считан не полностью", "The log was not read whole"));
+    }
+    if (!csv.empty()) {
+        std::string error;
+        if (!platform::writeFileAtomically(csv, writeEventLogCsv(read.entries, read.format),
+                                           &error)) {
+            c.log.error(tr2("Не удалось записать файл ", "Cannot write file ") + csv + ": " +
+                        error);
+            return kExitFailure;
+        }
+    }
+    std::cout << "records=" << read.entries.size() << "\n";
+    return whole ? kExitOk : kExitFailure;
+}
+
+int logErase(CliContext& c, std::vector<std::string> args) {
+    PasswordOptions options;
+    std::string error;
+    if (!takePasswordOptions(args, options, error) || !args.empty()) return kExitUsage;
+    const auto device = fuelController(c);
+    if (!device) return kExitFailure;
+    const auto r =
+        eraseEventLog(c.link, platform::Clock::system(), c.log, passwordContext(*device, options));
+    return r.erased ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+int runLog(CliContext& c, const std::vector<std::string>& args) {
+    if (args.empty()) return kExitUsage;
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "read") return logRead(c, rest);
+    if (args[0] == "erase") return logErase(c, rest);
+    return kExitUsage;
+}
+
+}  // namespace zr::cli

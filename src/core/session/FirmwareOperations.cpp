@@ -1,0 +1,54 @@
+// The firmware operations of the device session: flashing and the probe of the search
+// for a device stuck in its loader.
+#include <cstdio>
+
+#include "core/app/Language.h"
+#include "core/firmware/LoaderExchange.h"
+#include "core/session/DeviceSession.h"
+
+namespace zr::session {
+
+using app::tr2;
+
+namespace {
+
+class ProgressOnEvents final : public firmware::FlashProgress {
+  public:
+    explicit ProgressOnEvents(SessionEvents& events) : events_(events) {}
+    void start(int maximum) override { events_.progressStart(maximum); }
+    void step(int position) override { events_.progressStep(position); }
+    void end() override { events_.progressEnd(); }
+
+  private:
+    SessionEvents& events_;
+};
+
+}  // namespace
+
+firmware::FlashResult DeviceSession::flash(const firmware::SelectedImage* image) {
+    ProgressOnEvents progress(events_);
+    const auto result = firmware::flashImage(link_, clock_, events_, progress, state_, image);
+    if (result.newVersion) events_.versionShown(*result.newVersion);
+    if (result.reidentify) identify(link::kLinkRestartAttempts);
+    return result;
+}
+
+std::optional<link::SearchAnswer> DeviceSession::loaderSearchProbe() {
+    firmware::LoaderExchange loader(port_, clock_);
+    const auto found = firmware::probeLoader(loader);
+    if (!found) return found;
+    link_.setAddress(found->address);
+    char text[64];
+    std::snprintf(text, sizeof text, tr2("Найден адрес = %02X", "Found address = %02X"),
+                  found->address);
+    events_.info(text);
+    if (found->typeCode != 0) identity_.typeCode = found->typeCode;
+    // The search has taken the link: no identification attempt may now count the device,
+    // which answers no Modbus in its loader, as lost before it is flashed.
+    state_.linkUp = true;
+    state_.deviceConnected = true;
+    state_.flashRequest = true;
+    return found;
+}
+
+}  // namespace zr::session

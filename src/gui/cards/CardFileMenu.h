@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/cards/CardListFile.h"
+#include "gui/widgets/WarningBox.h"
+
+namespace zr::gui {
+
+class CardListModel;
+class TForm1;
+struct CardDeviceState;
+
+// What a file dialog is asked to show.
+struct FileDialogRequest {
+    bool save = false;
+    QString title;
+    QString filter;    // "description (patterns)"
+    QString proposed;  // the file name the dialog starts with, with its folder
+};
+
+// The card list's file commands of the main menu: the family's card list file in the
+// program folder, a chosen card list file (open, append, save), a text list, and the
+// server software's list. None of them talks to the device. A file that is missing or
+// cannot be read says so in an error box and changes nothing.
+class CardFileMenu : public QObject {
+    Q_OBJECT
+  public:
+    CardFileMenu(TForm1& form, CardListModel& model, CardDeviceState& device, QObject* parent);
+
+    // Tests put their own in place of the dialogs and the error box. An empty name is a
+    // cancelled dialog.
+    std::function<QString(const FileDialogRequest&)> chooseFile;
+    ShowWarning showWarning;
+
+    void openDefault();
+    void openChosen();
+    void openTextList();
+    void append();
+    void saveDefault();
+    void saveChosen();
+    void openProList();
+    void saveProList();
+
+  private:
+    std::filesystem::path programFile(const char* name) const;
+    std::optional<std::string> readFile(const std::filesystem::path& path, bool mustExist);
+    bool writeFile(const std::filesystem::path& path, const std::string& bytes);
+    void emptyFileBox();
+    // The file read and split into cells, or nullopt after the error box that says why.
+    std::optional<cards::CardListFile> loadCardListFile(const std::filesystem::path& path,
+                                                        bool mustExist);
+    void openCardListFile(const std::filesystem::path& path, bool mustExist,
+                          const QString& message);
+    void saveTo(const std::filesystem::path& path);
+    QString chosenPath(bool save, const char* ruTitle, const char* enTitle, const QString& filter,
+                       const QString& name);
+    bool fuel() const;
+    int defaultFormat() const;
+    void logCount(const char* ru, const char* en, std::size_t count, int colour);
+
+    TForm1& form_;
+    CardListModel& model_;
+    CardDeviceState& device_;
+    QString folder_;  // where the dialogs open: the folder of the last file chosen
+    // The append dialog of the tag reader keeps the filter and name of its last use.
+    QString appendFilter_;
+    QString appendName_;
+    // Once this run has written the server software's list, its separator is ";".
+    bool proSeparatorFixed_ = false;
+};
+
+}  // namespace zr::gui

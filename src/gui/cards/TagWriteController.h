@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "gui/app/QueuedLog.h"
+
+namespace zr::net {
+class ReportQueue;
+}
+
+namespace zr::gui {
+
+class TForm1;
+struct SettingsPageUi;
+
+// The magnetic-tag reader's tag on the settings page: the tag display and, in production
+// mode, the tag-writing group gbIdWrite. The controls' values go to the device thread,
+// where the poll writes the tags; what it did comes back here. Each written tag is
+// reported to the production database from a thread of its own.
+class TagWriteController : public QObject {
+    Q_OBJECT
+  public:
+    explicit TagWriteController(TForm1& form);
+    // Reports still queued are sent before the program ends.
+    ~TagWriteController() override;
+
+  private:
+    void connectDevice();
+    void pushSettings();
+    void serialTextChanged();
+    void autoWriteClick();
+    void writeClick();
+    void tagShown(const QString& display, bool written);
+    void tagSerialPart(int next);
+    void tagWritten(quint32 serial);
+
+    TForm1& form_;
+    const SettingsPageUi& ui_;
+    QueuedLog log_;
+    std::unique_ptr<net::ReportQueue> reports_;
+};
+
+}  // namespace zr::gui
