@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets into build-fuzz/ (clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for SECONDS, one after the other, then prints
-# a table of target, executions and findings. Exits non-zero on any finding.
+# UndefinedBehaviorSanitizer) and runs each for SECONDS, as many at a time as there are
+# cores (ZR_FUZZ_JOBS to choose), then prints a table of target, executions and
+# findings. Exits non-zero on any finding.
 #
 #   tools/fuzz.sh SECONDS [NAME...]     NAME: run only these targets (e.g. SimDevice)
 #
@@ -61,29 +62,25 @@ describe_finding() {
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-declare -a rows=()
-total_findings=0
-for name in "${names[@]}"; do
+# One target: its run, then its row of the table in $build/results/<Name>.
+fuzz_one() {
+    local name=$1 binary seeds corpus findings log executions inputs distinct
     binary="$build/fuzz/${name}Fuzz"
     seeds="fuzz/corpus/$name"
-    if [ ! -x "$binary" ]; then
-        echo "fuzz: no target $name (fuzz/${name}Fuzz.cpp)" >&2
-        exit 2
-    fi
     corpus="$build/corpus/$name"
     findings="$build/findings/$name"
     log="$build/logs/$name.log"
-    mkdir -p "$corpus" "$build/logs"
+    mkdir -p "$corpus"
     rm -rf "$findings"
     mkdir -p "$findings"
-    dirs=("$corpus")
+    local dirs=("$corpus")
     if [ -d "$seeds" ]; then dirs+=("$seeds"); else echo "fuzz: $name has no seeds in $seeds" >&2; fi
     echo "fuzz: $name for ${seconds}s"
     # Seeds are read, never written: what the run learns goes to build-fuzz/corpus.
     "$binary" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$findings/" "${dirs[@]}" >"$log" 2>&1 || true
-    executions=$(grep -oE '^#[0-9]+:' "$log" | tail -1 | tr -dc '0-9')
+    executions=$(grep -oE '^#[0-9]+:' "$log" | tail -1 | tr -dc '0-9' || true)
     executions=${executions:-0}
     inputs=$(find "$findings" -type f | wc -l)
     distinct=0
@@ -99,8 +96,38 @@ for name in "${names[@]}"; do
         echo "fuzz: $name did not run to its end; see $log" >&2
         distinct=$((distinct + 1))
     fi
-    total_findings=$((total_findings + distinct))
-    rows+=("$(printf '%-20s %14s %9s' "$name" "$executions" "$distinct")")
+    printf '%-20s %14s %9s\n' "$name" "$executions" "$distinct" >"$build/results/$name"
+}
+
+for name in "${names[@]}"; do
+    if [ ! -x "$build/fuzz/${name}Fuzz" ]; then
+        echo "fuzz: no target $name (fuzz/${name}Fuzz.cpp)" >&2
+        exit 2
+    fi
+done
+# As many targets at a time as there are cores (ZR_FUZZ_JOBS to choose): each run is
+# one process fuzzing for its SECONDS.
+jobs=${ZR_FUZZ_JOBS:-$(nproc)}
+mkdir -p "$build/logs"
+rm -rf "$build/results"
+mkdir -p "$build/results"
+running=0
+for name in "${names[@]}"; do
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    fuzz_one "$name" &
+    running=$((running + 1))
+done
+wait
+
+declare -a rows=()
+total_findings=0
+for name in "${names[@]}"; do
+    row=$(cat "$build/results/$name" 2>/dev/null || printf '%-20s %14s %9s' "$name" "?" 1)
+    rows+=("$row")
+    total_findings=$((total_findings + $(awk '{ print $3 }' <<<"$row")))
 done
 
 echo
