@@ -40,6 +40,13 @@ struct Faults {
     // held open (a broken wire) or closed (a short circuit).
     std::atomic<int> ioOpenInputs{0};
     std::atomic<int> ioShortedInputs{0};
+
+    // A noisy line: of every thousand answers this many are lost, and this many arrive
+    // with a spoilt CRC. Which ones follows from `rateSeed`, the same on every run.
+    std::atomic<int> loseRatePermille{0};
+    std::atomic<int> corruptRatePermille{0};
+    std::atomic<std::uint32_t> rateSeed{1};
+    std::atomic<int> rateFaultsMade{0};  // answers lost or spoilt by the rates so far
 };
 
 }  // namespace zr::sim
