@@ -144,7 +144,11 @@ class CardRead final : public Operation {
         NoProgress progress;
         const auto r = cards::readCardList(rig.link, clock_, log, progress, {true, false, false});
         const bool claimed = r.headerRead && r.checksumMatched && r.numberRead == expected_.size();
-        return {claimed, r.cards == expected_, lastError(log)};
+        // A block that arrived spoilt is told by the checksums that differ.
+        std::string said = lastError(log);
+        for (const auto& l : log.lines())
+            if (said.empty() && l.text.rfind("Checksums do not match", 0) == 0) said = l.text;
+        return {claimed, r.cards == expected_, said};
     }
 
   private:
@@ -380,7 +384,9 @@ class TagWrite final : public Operation {
         session_->events.written.clear();
         session_->events.lastError.clear();
         sim::presentTag(rig.device);
-        s.pollTick();  // sees the blank tag and writes it
+        // The first poll that sees the blank tag writes it; a poll whose answer the line
+        // lost sees nothing, and the next one tries.
+        for (int poll = 0; poll < 8 && session_->events.written.empty(); ++poll) s.pollTick();
         s.pollTick();
         const bool reported = !session_->events.written.empty();
         const bool carries = sim::tagOnReader(rig.device) == 79ull * 65536 + serialPart;
@@ -488,6 +494,9 @@ TEST_P(FaultLongOperationTest, NeverClaimsWhatDidNotHappenAndSaysWhyItFailed) {
         case Fault::PortVanishesHalfway: {
             Outcome o;
             {
+                // The answer in flight is lost with the adapter: the program is waiting on
+                // the line when its port goes.
+                faults.dropAfter = answers / 2;
                 PortPuller puller(rig.device, start + answers / 2, [&rig] { rig.endpoint.reset(); });
                 o = op->run(rig, 1);
                 EXPECT_TRUE(puller.pulled()) << "the operation ended before the port went";
@@ -497,6 +506,45 @@ TEST_P(FaultLongOperationTest, NeverClaimsWhatDidNotHappenAndSaysWhyItFailed) {
             break;
         }
     }
+}
+
+// The reader's answer to a tag write is not awaited, but a write that never left the
+// program wrote nothing: the tag is neither reported as programmed nor counted.
+TEST(FaultTagWrite, AWriteThatNeverLeftIsNotReported) {
+    LanguageScope english{app::Language::English};
+    TagWrite op;
+    SimRig rig(op.setup(), {.openPort = false});
+    Session s(rig, 4);
+    s.session.identify(1);
+    s.session.setTagWriting({.autoWrite = false, .increment = true, .serialPart = 41});
+    sim::presentTag(rig.device);
+    s.session.pollTick();
+    rig.endpoint.reset();  // the adapter pulled out with the tag on the reader
+    s.session.writeTag();
+    EXPECT_TRUE(s.events.written.empty());
+    EXPECT_EQ(s.events.lastError, "The tag was not written: send error");
+}
+
+// The poll that would have seen the reader empty is lost, and a blank tag lies where the
+// written one was: it is a new tag all the same, and it is written.
+TEST(FaultTagWrite, ATagSwappedWhileAPollWasLostIsWrittenAllTheSame) {
+    TagWrite op;
+    SimRig rig(op.setup(), {.openPort = false});
+    Session s(rig, 4);
+    s.session.identify(1);
+    s.session.setTagWriting({.autoWrite = true, .increment = true, .serialPart = 7});
+    sim::presentTag(rig.device);
+    s.session.pollTick();
+    s.session.pollTick();
+    EXPECT_EQ(s.events.written, std::vector<std::uint32_t>{7900007});
+    sim::removeTag(rig.device);
+    rig.device.faults().loseNextAnswer = true;
+    s.session.pollTick();  // lost: the empty reader is never seen
+    sim::presentTag(rig.device);
+    s.session.pollTick();
+    s.session.pollTick();
+    EXPECT_EQ(s.events.written, (std::vector<std::uint32_t>{7900007, 7900008}));
+    EXPECT_EQ(sim::tagOnReader(rig.device), 79ull * 65536 + 8);
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<int, Fault>>& info) {

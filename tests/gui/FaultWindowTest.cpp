@@ -1,10 +1,12 @@
 // The window while a card-list transfer meets a fault halfway: the device going silent
 // or its port vanishing. The window keeps taking events while the device thread waits
-// out its time-outs, the list in the window stays as it was, and the log says the
-// transfer failed.
+// out its time-outs, and the log says the transfer failed. A write leaves the window's
+// list as it was; a read shows the cards that arrived, counted as none read.
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 
 #include "SimulatedDevice.h"
 #include "core/cards/CardListHeader.h"
@@ -17,6 +19,9 @@
 #include "support/PortPuller.h"
 
 using namespace zr;
+
+Q_DECLARE_METATYPE(zr::cards::ReadCardsResult)
+Q_DECLARE_METATYPE(zr::cards::SaveCardsResult)
 using test::SimulatedDevice;
 
 namespace {
@@ -89,8 +94,14 @@ class FaultWindowTest : public QObject {
         model.replaceList(mine);
 
         auto& transfer = form->cardsController->transfer();
-        QSignalSpy applied(&transfer, write ? &gui::CardTransferControl::writeApplied
-                                            : &gui::CardTransferControl::readApplied);
+        auto spy = [&]() -> std::unique_ptr<QSignalSpy> {
+            if (write)
+                return std::make_unique<QSignalSpy>(&transfer,
+                                                    &gui::CardTransferControl::writeApplied);
+            return std::make_unique<QSignalSpy>(&transfer, &gui::CardTransferControl::readApplied);
+        };
+        const auto appliedSpy = spy();
+        QSignalSpy& applied = *appliedSpy;
         // Halfway through the 20 blocks, each a little slow, the fault strikes.
         sim.device.faults().delayMs = 5;
         const int halfway = sim.device.answerCount() + 10;
@@ -115,9 +126,20 @@ class FaultWindowTest : public QObject {
         if (puller) QVERIFY(puller->pulled());
 
         QVERIFY2(takenWhileWaiting > 0, "the window took no event while the line was dead");
-        QCOMPARE(model.list(), mine);
         QVERIFY(test::logText(*form).contains(said));
         QVERIFY(!test::logText(*form).contains("Cards written"));
+        QVERIFY(!test::logText(*form).contains("Total cards read"));
+        if (write) {
+            QCOMPARE(model.list(), mine);
+        } else {
+            // A read cut short shows the cards that did arrive, counted as none read.
+            const auto shown = model.list();
+            QVERIFY(!shown.empty() && shown.size() < theirs.size());
+            for (const auto& card : shown)
+                QVERIFY(std::find_if(theirs.begin(), theirs.end(), [&](const auto& c) {
+                            return c.number == card.number;
+                        }) != theirs.end());
+        }
         QVERIFY(form->port.ProgressBar1->isHidden());
         if (write) {
             // The device's header still describes its own list.

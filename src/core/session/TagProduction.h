@@ -37,7 +37,8 @@ class TagProduction {
     bool tagPresent() const { return present_; }
 
   private:
-    void write(link::ModbusLink& link, SessionEvents& events);
+    // False when the write never left (the port gone): nothing was written.
+    bool write(link::ModbusLink& link, SessionEvents& events);
     void setSerialPart(std::uint16_t n, SessionEvents& events);
     void show(SessionEvents& events);
 
@@ -46,6 +47,7 @@ class TagProduction {
     bool written_ = false;    // written automatically while it stays on the reader
     bool indicator_ = false;  // shIdOk green
     std::uint64_t lastSeen_ = 0;
+    std::uint64_t writtenIdentifier_ = 0;  // what the tag just written carries now
     std::string display_;
     std::optional<std::pair<std::string, bool>> shown_;
 };
