@@ -7,6 +7,7 @@
 //
 //   soak_bench [--seconds N]     (default 600; ZR_SOAK_SECONDS works too; offscreen unless
 //                                 QT_QPA_PLATFORM says otherwise)
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -18,7 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
+#include <vector>
 
 #include "core/app/StartOptions.h"
 #include "gui/app/DeviceController.h"
@@ -80,8 +81,8 @@ int main(int argc, char** argv) {
     sim::PtyEndpoint endpoint(device, {});
     qputenv("ZRCONF_EXTRA_PORTS", QByteArray::fromStdString(endpoint.path()));
 
-    auto form = std::make_unique<gui::TForm1>(app::StartOptions{},
-                                              std::make_unique<gui::SessionHooks>());
+    auto form =
+        std::make_unique<gui::TForm1>(app::StartOptions{}, std::make_unique<gui::SessionHooks>());
     form->setWritesSettingsAtExit(false);
     form->show();
 
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
     double longestAtS = 0;
     long ticks = 0;
     long overTwentyMs = 0;
+    std::vector<double> stallTimes;  // when the stalls over 20 ms came, the first 40
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(1);
@@ -116,7 +118,10 @@ int main(int argc, char** argv) {
         const double gap = static_cast<double>(now - last) / 1e6 - 1.0;
         last = now;
         ++ticks;
-        overTwentyMs += gap > 20;
+        if (gap > 20) {
+            ++overTwentyMs;
+            if (overTwentyMs <= 40) stallTimes.push_back(static_cast<double>(now) / 1e9);
+        }
         if (gap > longestMs) {
             longestMs = gap;
             longestAtS = static_cast<double>(now) / 1e9;
@@ -133,8 +138,9 @@ int main(int argc, char** argv) {
         const bool pull = !device.faults().silent;
         if (pull) {
             ++pulls;
-            if (awaiting) std::printf("  not found again before the pull at %.0f s\n",
-                                      static_cast<double>(clock.elapsed()) / 1000);
+            if (awaiting)
+                std::printf("  not found again before the pull at %.0f s\n",
+                            static_cast<double>(clock.elapsed()) / 1000);
             awaiting = false;
         } else {
             ++plugs;
@@ -173,8 +179,7 @@ int main(int argc, char** argv) {
         save.start();
     });
     QTimer::singleShot(2000 + seconds * 1000, [&] { app.quit(); });
-    std::printf("Soak: the window with a simulated card reader for %d s (115200 bit/s)\n",
-                seconds);
+    std::printf("Soak: the window with a simulated card reader for %d s (115200 bit/s)\n", seconds);
     std::fflush(stdout);
     app.exec();
     tick.stop();
@@ -184,13 +189,23 @@ int main(int argc, char** argv) {
 
     std::printf("  resident memory: %.1f MB at the start, %.1f MB at the end (%+.1f MB)\n",
                 startKb / 1024.0, endKb / 1024.0, (endKb - startKb) / 1024.0);
-    std::printf("  %ld ticks of a 1 ms timer; longest stall %.2f ms (at %.0f s), stalls over "
-                "20 ms: %ld\n",
-                ticks, longestMs, longestAtS, overTwentyMs);
+    std::printf(
+        "  %ld ticks of a 1 ms timer; longest stall %.2f ms (at %.0f s), stalls over "
+        "20 ms: %ld\n",
+        ticks, longestMs, longestAtS, overTwentyMs);
+    if (!stallTimes.empty()) {
+        // Beside the times of the pulls (every 10 s from 7 s), the pluggings in (every
+        // 10 s from 12 s) and the configuration writes (every 30 s from 34.5 s).
+        std::printf("  stalls over 20 ms at (s):");
+        for (const double t : stallTimes) std::printf(" %.1f", t);
+        std::printf("\n");
+    }
     std::printf("  cable pulled %d times, plugged in %d times, device found again %d times%s\n",
-                pulls, plugs, foundAgain, lastPending ? " (the last plugging in still pending)" : "");
-    std::printf("  cards laid on the reader: %d; configuration writes: %d (skipped, device away: %d)\n",
-                cards, saves, savesSkipped);
+                pulls, plugs, foundAgain,
+                lastPending ? " (the last plugging in still pending)" : "");
+    std::printf(
+        "  cards laid on the reader: %d; configuration writes: %d (skipped, device away: %d)\n",
+        cards, saves, savesSkipped);
     const int expected = plugs - (lastPending ? 1 : 0);
     const bool met = endKb - startKb < 5 * 1024 && longestMs < 20 && foundAgain == expected;
     std::printf("target (growth under 5 MB, no stall over 20 ms, every reconnection made) %s\n",

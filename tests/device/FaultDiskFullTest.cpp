@@ -1,8 +1,8 @@
 // Every file the program keeps, written onto a disk that fills up a few bytes into the
 // write: the previous file stays as it was, nothing half-written is left beside it, and
 // the failure is told with its reason.
-#include <httplib.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <filesystem>
 #include <functional>

@@ -497,7 +497,8 @@ TEST_P(FaultLongOperationTest, NeverClaimsWhatDidNotHappenAndSaysWhyItFailed) {
                 // The answer in flight is lost with the adapter: the program is waiting on
                 // the line when its port goes.
                 faults.dropAfter = answers / 2;
-                PortPuller puller(rig.device, start + answers / 2, [&rig] { rig.endpoint.reset(); });
+                PortPuller puller(rig.device, start + answers / 2,
+                                  [&rig] { rig.endpoint.reset(); });
                 o = op->run(rig, 1);
                 EXPECT_TRUE(puller.pulled()) << "the operation ended before the port went";
             }

@@ -83,8 +83,8 @@ class FaultWindowTest : public QObject {
             for (const auto& image : images)
                 bytes.insert(bytes.end(), image.begin(), image.begin() + 12);
             sim.device.cardMemory()->setRecords(false, 0, bytes, 12);
-            const auto header = cards::encodeCardListHeader(
-                {1700000000, 400, cards::cardListChecksum(images, 12)});
+            const auto header =
+                cards::encodeCardListHeader({1700000000, 400, cards::cardListChecksum(images, 12)});
             sim.device.withMemory(
                 [&](sim::RegisterMemory& m) { m.setBytes(cards::kCurrentList.header, header); });
         }
@@ -112,12 +112,16 @@ class FaultWindowTest : public QObject {
         else
             sim.device.faults().dropAfter = 10;
 
-        // Events the window takes while the transfer waits on the dead line.
+        // Events the window takes while the transfer runs, and while it waits out the
+        // time-out of a silent device. A port that is gone fails at once: no waiting.
+        int takenWhileRunning = 0;
         int takenWhileWaiting = 0;
         QTimer beat;
         beat.setInterval(10);
         connect(&beat, &QTimer::timeout, [&] {
-            if (applied.isEmpty() && sim.device.answerCount() >= halfway) ++takenWhileWaiting;
+            if (!applied.isEmpty()) return;
+            ++takenWhileRunning;
+            if (sim.device.answerCount() >= halfway) ++takenWhileWaiting;
         });
         beat.start();
         (write ? form->cardsPage->ui.btSaveCards : form->cardsPage->ui.bReadCards)->click();
@@ -125,7 +129,9 @@ class FaultWindowTest : public QObject {
         beat.stop();
         if (puller) QVERIFY(puller->pulled());
 
-        QVERIFY2(takenWhileWaiting > 0, "the window took no event while the line was dead");
+        QVERIFY2(takenWhileRunning > 0, "the window took no event while the transfer ran");
+        if (!portVanishes)
+            QVERIFY2(takenWhileWaiting > 0, "the window took no event while the line was dead");
         QVERIFY(test::logText(*form).contains(said));
         QVERIFY(!test::logText(*form).contains("Cards written"));
         QVERIFY(!test::logText(*form).contains("Total cards read"));

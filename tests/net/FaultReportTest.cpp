@@ -43,8 +43,8 @@ TEST_F(ReportFaults, AnAnswerCutOffMidwayIsAFailureAndTheQueueGoesOn) {
         queue.waitUntilIdle();
     }
     const std::string cut = "Error 18 while receiving the response";
-    EXPECT_EQ(texts(), (std::vector<std::string>{cut, cut, "Прошивающий: Ivan -> 7900001", cut,
-                                                 cut, cut, "Прошивающий: Ivan -> 7900002", cut}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{cut, cut, "Прошивающий: Ivan -> 7900001", cut, cut,
+                                                 cut, "Прошивающий: Ivan -> 7900002", cut}));
     EXPECT_EQ(server.requests().size(), 6u);
 }
 
@@ -63,8 +63,9 @@ TEST_F(ReportFaults, AtExitASilentServerGetsOneGraceAndTheUnsentTagsAreLogged) {
     }
     // Ten minutes per report would have kept the test here for an hour and a half; the
     // queue gave up instead, without a failure line for each report.
-    EXPECT_EQ(texts(), (std::vector<std::string>{
-                           "Reports not sent at exit, tags: 7900001, 7900002, 7900003"}));
+    EXPECT_EQ(
+        texts(),
+        (std::vector<std::string>{"Reports not sent at exit, tags: 7900001, 7900002, 7900003"}));
     EXPECT_EQ(log.lines().front().colour, app::kLogError);
 }
 
