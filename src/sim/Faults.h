@@ -47,6 +47,10 @@ struct Faults {
     std::atomic<int> corruptRatePermille{0};
     std::atomic<std::uint32_t> rateSeed{1};
     std::atomic<int> rateFaultsMade{0};  // answers lost or spoilt by the rates so far
+
+    // The USB adapter pulled out after this many more answers (-1: never): the next
+    // request goes unanswered and the pty closes under the program's port.
+    std::atomic<int> hangUpAfter{-1};
 };
 
 }  // namespace zr::sim

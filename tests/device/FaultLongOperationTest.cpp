@@ -27,7 +27,6 @@
 #include "support/FixedWallClock.h"
 #include "support/LanguageScope.h"
 #include "support/NoSleepClock.h"
-#include "support/PortPuller.h"
 #include "support/RunProgram.h"
 #include "support/SimRig.h"
 #include "support/TempDir.h"
@@ -341,7 +340,9 @@ class Export final : public Operation {
         const auto r = zrctl(rig);
         std::string bytes;
         const bool there = platform::readWholeFile(out(), bytes);
-        if (r.exitCode != 0) EXPECT_FALSE(there) << "a failed export leaves no file";
+        if (r.exitCode != 0) {
+            EXPECT_FALSE(there) << "a failed export leaves no file";
+        }
         const auto names = filesIn(dir_.path());
         EXPECT_TRUE(names.empty() || names == std::vector<std::string>{"export.txt"});
         // The card list header in the file carries the time of the export: the same
@@ -438,10 +439,11 @@ class FaultLongOperationTest : public ::testing::TestWithParam<std::tuple<int, F
 TEST_P(FaultLongOperationTest, NeverClaimsWhatDidNotHappenAndSaysWhyItFailed) {
     const auto [index, fault] = GetParam();
     auto check = [](const Outcome& o, const Operation& op, const char* what) {
-        if (o.claimed)
+        if (o.claimed) {
             EXPECT_TRUE(o.right) << what << ": reported as done but not done";
-        else if (op.failureIsSaid())
+        } else if (op.failureIsSaid()) {
             EXPECT_FALSE(o.message.empty()) << what << ": failed without a word";
+        }
     };
 
     // On a clean line first: the operation succeeds, and its number of answers tells
@@ -464,7 +466,6 @@ TEST_P(FaultLongOperationTest, NeverClaimsWhatDidNotHappenAndSaysWhyItFailed) {
     op->prepare(rig);
     ASSERT_FALSE(HasFatalFailure());
     auto& faults = rig.device.faults();
-    const int start = rig.device.answerCount();
     switch (fault) {
         case Fault::LoseOnePercent:
         case Fault::SpoilOnePercent: {
@@ -492,16 +493,9 @@ TEST_P(FaultLongOperationTest, NeverClaimsWhatDidNotHappenAndSaysWhyItFailed) {
             break;
         }
         case Fault::PortVanishesHalfway: {
-            Outcome o;
-            {
-                // The answer in flight is lost with the adapter: the program is waiting on
-                // the line when its port goes.
-                faults.dropAfter = answers / 2;
-                PortPuller puller(rig.device, start + answers / 2,
-                                  [&rig] { rig.endpoint.reset(); });
-                o = op->run(rig, 1);
-                EXPECT_TRUE(puller.pulled()) << "the operation ended before the port went";
-            }
+            faults.hangUpAfter = answers / 2;
+            const Outcome o = op->run(rig, 1);
+            EXPECT_TRUE(rig.endpoint->hungUp()) << "the operation ended before the port went";
             check(o, *op, "port gone");
             EXPECT_FALSE(o.claimed && !o.right);
             break;

@@ -16,7 +16,6 @@
 #include "gui/cards/CardsController.h"
 #include "gui/cards/CardsPage.h"
 #include "sim/CardMemory.h"
-#include "support/PortPuller.h"
 
 using namespace zr;
 
@@ -105,12 +104,7 @@ class FaultWindowTest : public QObject {
         // Halfway through the 20 blocks, each a little slow, the fault strikes.
         sim.device.faults().delayMs = 5;
         const int halfway = sim.device.answerCount() + 10;
-        std::unique_ptr<test::PortPuller> puller;
-        if (portVanishes)
-            puller = std::make_unique<test::PortPuller>(sim.device, halfway,
-                                                        [&sim] { sim.endpoint.reset(); });
-        else
-            sim.device.faults().dropAfter = 10;
+        (portVanishes ? sim.device.faults().hangUpAfter : sim.device.faults().dropAfter) = 10;
 
         // Events the window takes while the transfer runs, and while it waits out the
         // time-out of a silent device. A port that is gone fails at once: no waiting.
@@ -127,7 +121,7 @@ class FaultWindowTest : public QObject {
         (write ? form->cardsPage->ui.btSaveCards : form->cardsPage->ui.bReadCards)->click();
         QVERIFY(applied.wait(20000));
         beat.stop();
-        if (puller) QVERIFY(puller->pulled());
+        if (portVanishes) QVERIFY(sim.endpoint->hungUp());
 
         QVERIFY2(takenWhileRunning > 0, "the window took no event while the transfer ran");
         if (!portVanishes)

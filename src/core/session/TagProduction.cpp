@@ -1,5 +1,7 @@
 #include "core/session/TagProduction.h"
 
+#include <utility>
+
 #include "core/app/Language.h"
 #include "core/cards/TagIdentifier.h"
 #include "core/link/LinkError.h"
@@ -23,6 +25,13 @@ void TagProduction::reset() {
 void TagProduction::tag(std::uint64_t number, link::ModbusLink& link, SessionEvents& events) {
     display_ = cards::tagDisplayText(number);
     present_ = number != 0;
+    if (const auto n = std::exchange(unconfirmed_, std::nullopt)) {
+        // A write without a valid answer counts once the tag shows what it was given.
+        if (number == identifierOf(*n))
+            confirm(*n, events);
+        else
+            events.error(app::tr2("Метка не записана", "The tag was not written"));
+    }
     // Another tag where one lay (swapped between two polls, or the poll that would have
     // seen the reader empty was lost on the line): the one before was taken away all the
     // same. The tag just written comes back with its new identifier: the same tag.
@@ -57,22 +66,35 @@ bool TagProduction::write(link::ModbusLink& link, SessionEvents& events) {
         return true;
     }
     const std::uint16_t n = *settings_.serialPart;
-    // The reader's answer to the write is not awaited beyond its short time-out: the
-    // next poll shows what the tag now carries. A write that never left (the port gone)
-    // wrote nothing, and the tag must not be reported as programmed.
+    // The reader's answer to the write is not awaited beyond its short time-out. A write
+    // that never left (the port gone) wrote nothing, and the tag must not be reported as
+    // programmed.
     const auto ex = link.writeOne(cards::kRegTagId, n, kTagWriteTimeout);
     if (ex.error == link::LinkError::NoPort || ex.error == link::LinkError::WriteFailed) {
         events.error(app::tr2("Метка не записана: ", "The tag was not written: ") +
                      link::userText(ex.error));
         return false;
     }
+    // A reader that did not answer may still have written the tag (or the adapter was
+    // pulled out with the request on its way): the next poll tells.
+    if (ex.ok())
+        confirm(n, events);
+    else
+        unconfirmed_ = n;
+    return true;
+}
+
+std::uint64_t TagProduction::identifierOf(std::uint16_t serialPart) {
+    return (std::uint64_t{cards::kTagHighPart} << 16) | serialPart;
+}
+
+void TagProduction::confirm(std::uint16_t n, SessionEvents& events) {
     indicator_ = true;
-    writtenIdentifier_ = (std::uint64_t{cards::kTagHighPart} << 16) | n;
+    writtenIdentifier_ = identifierOf(n);
     show(events);
     events.tagWritten(cards::reportedSerial(n));
     setSerialPart(!settings_.autoWrite && settings_.increment ? cards::nextSerialPart(n) : n,
                   events);
-    return true;
 }
 
 void TagProduction::setSerialPart(std::uint16_t n, SessionEvents& events) {
