@@ -520,6 +520,24 @@ TEST(FaultTagWrite, AWriteThatNeverLeftIsNotReported) {
     EXPECT_EQ(s.events.lastError, "The tag was not written: send error");
 }
 
+// The reader's answer to the write is lost: the tag counts once the next poll shows it
+// carrying its new identifier, not before.
+TEST(FaultTagWrite, AWriteWithoutAnAnswerCountsOnceThePollShowsIt) {
+    TagWrite op;
+    SimRig rig(op.setup(), {.openPort = false});
+    Session s(rig, 4);
+    s.session.identify(1);
+    s.session.setTagWriting({.autoWrite = false, .increment = true, .serialPart = 41});
+    sim::presentTag(rig.device);
+    s.session.pollTick();
+    rig.device.faults().loseNextAnswer = true;
+    s.session.writeTag();
+    EXPECT_TRUE(s.events.written.empty());
+    s.session.pollTick();
+    EXPECT_EQ(s.events.written, std::vector<std::uint32_t>{7900041});
+    EXPECT_TRUE(s.events.lastError.empty()) << s.events.lastError;
+}
+
 // The poll that would have seen the reader empty is lost, and a blank tag lies where the
 // written one was: it is a new tag all the same, and it is written.
 TEST(FaultTagWrite, ATagSwappedWhileAPollWasLostIsWrittenAllTheSame) {
