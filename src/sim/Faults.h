@@ -40,6 +40,17 @@ struct Faults {
     // held open (a broken wire) or closed (a short circuit).
     std::atomic<int> ioOpenInputs{0};
     std::atomic<int> ioShortedInputs{0};
+
+    // A noisy line: of every thousand answers this many are lost, and this many arrive
+    // with a spoilt CRC. Which ones follows from `rateSeed`, the same on every run.
+    std::atomic<int> loseRatePermille{0};
+    std::atomic<int> corruptRatePermille{0};
+    std::atomic<std::uint32_t> rateSeed{1};
+    std::atomic<int> rateFaultsMade{0};  // answers lost or spoilt by the rates so far
+
+    // The USB adapter pulled out after this many more answers (-1: never): the next
+    // request goes unanswered and the pty closes under the program's port.
+    std::atomic<int> hangUpAfter{-1};
 };
 
 }  // namespace zr::sim

@@ -138,8 +138,19 @@ void PtyEndpoint::serve() {
         while (auto frame = assembler.next()) {
             const platform::LineSettings own = device_.lineSettings();
             if (!sameLine(observedLine(), own)) continue;  // garbage at the wrong speed
+            std::atomic<int>& hangUp = device_.faults().hangUpAfter;
+            if (hangUp == 0) {
+                // Both ends of the pty go, as with an adapter pulled out: the program's
+                // port then fails every read and write.
+                ::close(master_);
+                ::close(slaveKeeper_);
+                master_ = slaveKeeper_ = -1;
+                hungUp_ = true;
+                return;
+            }
             auto answer = device_.handleFrame(*frame);
             if (!answer) continue;
+            if (const int left = hangUp.load(); left > 0) hangUp = left - 1;
             if (options_.wireTime && own.baud > 0) {
                 const auto bits = static_cast<long long>(frame->size() + answer->size()) * own.bitsPerCharacter();
                 std::this_thread::sleep_for(std::chrono::microseconds(bits * 1000000 / own.baud));

@@ -37,7 +37,10 @@ public:
     platform::LineSettings observedLine() const;
     static bool sameLine(const platform::LineSettings& a, const platform::LineSettings& b);
 
-private:
+    // The pty was closed by the device's `hangUpAfter` fault.
+    bool hungUp() const { return hungUp_; }
+
+  private:
     void serve();
 
     VirtualDevice& device_;
@@ -46,6 +49,7 @@ private:
     int slaveKeeper_ = -1;  // keeps the slave open so the master never sees a hang-up
     int wake_[2] = {-1, -1};
     std::string slavePath_;
+    std::atomic<bool> hungUp_{false};
     std::thread thread_;
 };
 

@@ -16,6 +16,7 @@ const char* const kSimUsage =
     "             [--lose-card-block N] [--tag-cycle MS]\n"
     "             [--event-log sample|empty|full] [--log-silent-at N]\n"
     "             [--io-open N,N...] [--io-shorted N,N...]\n"
+    "             [--lose-rate N] [--corrupt-rate N]\n"
     "       zrsim --response-key REQUESTKEY\n"
     "       zrsim update-server --store DIR [--port N]\n"
     "Runs one simulated device behind a pseudo-terminal, prints the path to open, and\n"
@@ -49,6 +50,8 @@ const char* const kSimUsage =
     "record N (0 the first) is asked for.\n"
     "The test register of the I/O test has the outputs looped back to the inputs;\n"
     "--io-open and --io-shorted hold the listed inputs (1..6) open or closed.\n"
+    "--lose-rate N and --corrupt-rate N make a noisy line: of every 1000 answers N\n"
+    "(0..1000) are lost, or arrive with a spoilt CRC, the same ones on every run.\n"
     "--response-key prints the response key that removes the protection of a device\n"
     "showing REQUESTKEY, as the maker's support would; the support secret comes from\n"
     "the environment variable ZRSIM_SUPPORT_SECRET, or the built-in default.\n"
@@ -122,10 +125,10 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
             continue;
         }
         static constexpr std::string_view kTakeValues[] = {
-            "--type",    "--version",         "--serial",     "--caps",      "--addr",
-            "--baud",    "--format",          "--protection", "--password",  "--response-key",
-            "--link",    "--lose-card-block", "--tag-cycle",  "--event-log", "--log-silent-at",
-            "--io-open", "--io-shorted"};
+            "--type",    "--version",         "--serial",     "--caps",        "--addr",
+            "--baud",    "--format",          "--protection", "--password",    "--response-key",
+            "--link",    "--lose-card-block", "--tag-cycle",  "--event-log",   "--log-silent-at",
+            "--io-open", "--io-shorted",      "--lose-rate",  "--corrupt-rate"};
         if (std::find(std::begin(kTakeValues), std::end(kTakeValues), a) == std::end(kTakeValues)) {
             error = "unknown option " + a;
             return std::nullopt;
@@ -204,6 +207,11 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
             const auto inputs = inputMask(v);
             if (!inputs) return refuse("a list of inputs 1..6, such as 2,5");
             (a == "--io-open" ? o.ioOpen : o.ioShorted) = *inputs;
+        } else if (a == "--lose-rate" || a == "--corrupt-rate") {
+            const auto n = platform::parseDecimalDigits(v, 1000);
+            if (!n) return refuse("a rate is a decimal number of answers in 1000, 0..1000");
+            (a == "--lose-rate" ? o.loseRatePermille : o.corruptRatePermille) =
+                static_cast<int>(*n);
         } else {
             o.endpoint.linkPath = v;  // --link
         }

@@ -23,6 +23,9 @@ struct SimOptions {
     // --io-open, --io-shorted: test-register inputs held open or closed (bit 0 input 1).
     int ioOpen = 0;
     int ioShorted = 0;
+    // --lose-rate, --corrupt-rate: answers in 1000 lost or sent with a spoilt CRC.
+    int loseRatePermille = 0;
+    int corruptRatePermille = 0;
 };
 
 // The version text a device of this type reports when none is given.

@@ -126,6 +126,10 @@ std::optional<link::Bytes> VirtualDevice::handleFrame(std::span<const std::uint8
         }
     }
     if (!answer || faults_.loseNextAnswer.exchange(false)) return std::nullopt;
+    if (rateHit(faults_.loseRatePermille.load())) {
+        ++faults_.rateFaultsMade;
+        return std::nullopt;
+    }
     int left = faults_.dropAfter.load();
     if (left == 0) {
         faults_.silent = true;
@@ -138,7 +142,24 @@ std::optional<link::Bytes> VirtualDevice::handleFrame(std::span<const std::uint8
         std::lock_guard lock(mutex_);
         ++answers_;
     }
-    return applyFaults(std::move(*answer));
+    auto sent = applyFaults(std::move(*answer));
+    if (rateHit(faults_.corruptRatePermille.load()) && !sent.empty()) {
+        sent.back() ^= 0xFF;
+        ++faults_.rateFaultsMade;
+    }
+    return sent;
+}
+
+bool VirtualDevice::rateHit(int permille) {
+    if (permille <= 0) return false;
+    // xorshift32: cheap, and the same sequence for the same seed on every platform.
+    std::uint32_t x = faults_.rateSeed.load();
+    if (x == 0) x = 1;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    faults_.rateSeed = x;
+    return static_cast<int>(x % 1000) < permille;
 }
 
 std::optional<link::Bytes> VirtualDevice::answerModbus(const link::Request& request) {

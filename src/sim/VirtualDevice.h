@@ -107,6 +107,8 @@ private:
 
     std::optional<link::Bytes> answerModbus(const link::Request& request);
     link::Bytes applyFaults(link::Bytes answer);
+    // Draws the next number of the rate faults' sequence: true for `permille` in 1000.
+    bool rateHit(int permille);
 
     // Recursive: behaviours run with the device locked and may change its address.
     mutable std::recursive_mutex mutex_;

@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
         device.faults().eventLogSilentFrom = options->logSilentAt;
         device.faults().ioOpenInputs = options->ioOpen;
         device.faults().ioShortedInputs = options->ioShorted;
+        device.faults().loseRatePermille = options->loseRatePermille;
+        device.faults().corruptRatePermille = options->corruptRatePermille;
         if (const auto log = device.eventLog())
             zr::sim::fillEventLog(*log, options->eventLog, options->device.address,
                                   options->device.version);

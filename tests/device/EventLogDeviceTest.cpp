@@ -158,7 +158,7 @@ TEST(EventLogDevice, ASilentDeviceLeavesTheLinesReadAndNoSuccess) {
 TEST(EventLogDevice, AnswersThatFailTheCheckLoseTheirRecordSilently) {
     test::LanguageScope english(Language::English);
     SimRig rig(fuelController("DOZE-1.20"));
-    rig.device.faults().corruptNextCrc = true;  // record 0, the power-on event
+    rig.device.faults().exceptionNext = 2;  // record 0, the power-on event, refused
     test::TempDir dir;
     CaptureLog log;
     cards::TransferProgress progress;
@@ -167,6 +167,22 @@ TEST(EventLogDevice, AnswersThatFailTheCheckLoseTheirRecordSilently) {
     EXPECT_EQ(r.lines, 16u);
     EXPECT_EQ(r.read.entries.front().entry, 2);
     for (const auto& line : log.lines()) EXPECT_NE(line.colour, app::kLogError) << line.text;
+}
+
+// A frame spoilt on the line is not the record's fault: it is asked for again, and the
+// file that says it holds the whole log does.
+TEST(EventLogDevice, ASpoiltAnswerIsAskedForAgain) {
+    test::LanguageScope english(Language::English);
+    SimRig rig(fuelController("DOZE-1.20"));
+    rig.device.faults().corruptNextCrc = true;  // record 0, the power-on event
+    test::TempDir dir;
+    CaptureLog log;
+    cards::TransferProgress progress;
+    const auto r = saveEventLog(rig.link, log, progress, inputFor(rig, false), dir.file("L.txt"));
+    EXPECT_EQ(r.outcome, SaveLogOutcome::Saved);
+    EXPECT_EQ(r.lines, 17u);
+    EXPECT_EQ(r.read.entries.front().entry, 1);
+    EXPECT_EQ(r.read.recordsAsked, 1024u);
 }
 
 TEST(EventLogDevice, AFileThatCannotBeMadeIsSaidBeforeAnythingIsRead) {

@@ -34,6 +34,8 @@ TEST(SimOptions, BadValuesAreNamedWithWhatIsAllowed) {
         {{"--protection", "3", "--password", "Abcd1234"},
          "--protection 3: the protection level is 1 or 2"},
         {{"--password", "short"}, "--password short: the password has 8 characters"},
+        {{"--lose-rate", "1001"},
+         "--lose-rate 1001: a rate is a decimal number of answers in 1000, 0..1000"},
         {{"--type"}, "--type needs a value"},
         {{"--frobnicate", "1"}, "unknown option --frobnicate"},
         {{"--protection", "1"}, "--protection and --password go together"},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "core/link/ModbusFrame.h"
 #include "sim/FrameAssembler.h"
 #include "sim/PtyEndpoint.h"
@@ -41,6 +44,35 @@ TEST(VirtualDevice, RefusingWriteHookKeepsTheOldContents) {
     EXPECT_EQ(link::validateAnswer(answerTo(d, link::buildWriteRequest(0xF0, 0x50, password)), 0xF0).error,
               link::LinkError::ExceptionAnswer);
     EXPECT_EQ(d.withMemory([](RegisterMemory& m) { return m.bytes(0x50, 5); }), Bytes(10, 0));
+}
+
+// A noisy line loses or spoils about the rate asked for, and the same answers for the
+// same seed, so that a test that meets a fault meets it again on every run.
+TEST(VirtualDevice, RateFaultsAreAsOftenAsAskedAndRepeatWithTheSeed) {
+    auto outcomes = [](std::uint32_t seed) {
+        VirtualDevice d(test::setupFor(52));
+        d.faults().loseRatePermille = 50;
+        d.faults().corruptRatePermille = 50;
+        d.faults().rateSeed = seed;
+        std::string seen;  // per answer: o ok, l lost, c spoilt
+        for (int i = 0; i < 4000; ++i) {
+            const auto answer = d.handleFrame(link::buildReadRequest(0xF0, 0x12, 1));
+            seen += !answer ? 'l' : link::validateAnswer(*answer, 0xF0).ok() ? 'o' : 'c';
+        }
+        EXPECT_EQ(d.faults().rateFaultsMade.load(),
+                  static_cast<int>(std::count(seen.begin(), seen.end(), 'l') +
+                                   std::count(seen.begin(), seen.end(), 'c')));
+        return seen;
+    };
+    const std::string first = outcomes(7);
+    EXPECT_EQ(outcomes(7), first);
+    EXPECT_NE(outcomes(8), first);
+    const auto lost = std::count(first.begin(), first.end(), 'l');
+    const auto spoilt = std::count(first.begin(), first.end(), 'c');
+    EXPECT_GT(lost, 120);  // 200 expected
+    EXPECT_LT(lost, 280);
+    EXPECT_GT(spoilt, 110);  // 190 expected: the rates are drawn in turn
+    EXPECT_LT(spoilt, 280);
 }
 
 TEST(FrameAssembler, CutsModbusAndLoaderFramesFromOneStream) {

@@ -6,6 +6,7 @@
 
 #include "core/app/Language.h"
 #include "core/net/ServerAddress.h"
+#include "core/platform/AtomicFile.h"
 
 namespace zr::net {
 
@@ -39,8 +40,13 @@ class TempFile {
     int error() const { return error_; }
     bool write(std::string_view piece) {
         errno = 0;
-        out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const std::size_t room = platform::diskSpaceFor(piece.size());
+        out_.write(piece.data(), static_cast<std::streamsize>(room));
         if (!out_) error_ = errno != 0 ? errno : EIO;
+        if (out_ && room < piece.size()) {
+            error_ = ENOSPC;
+            return false;
+        }
         return static_cast<bool>(out_);
     }
     bool close() {

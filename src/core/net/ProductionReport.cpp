@@ -72,7 +72,7 @@ ReportAnswer readReportAnswer(std::string_view body) {
 }
 
 bool sendReport(const std::string& host, const std::string& query, app::Log& log,
-                const NetTimeouts& timeouts) {
+                const NetTimeouts& timeouts, const std::atomic<bool>* cancel) {
     if (host.find_first_not_of(" \t") == std::string::npos) {
         log.error(tr2("Адрес базы не задан", "Database address is not set"));
         return false;
@@ -88,11 +88,13 @@ bool sendReport(const std::string& host, const std::string& query, app::Log& log
     request.connectTimeout = timeouts.connect;
     request.idleTimeout = timeouts.idle;
     request.noCache = true;
+    request.cancel = cancel;
     std::string body;
     const auto result = platform::httpGet(request, [&body](int, std::string_view piece) {
         body.append(piece.substr(0, kReportAnswerLimit - body.size()));
         return body.size() < kReportAnswerLimit;
     });
+    if (result.cancelled) return false;
     if (!result.completed) {
         log.error(httpFailureText(result.failedStage, result.errorCode));
         return false;

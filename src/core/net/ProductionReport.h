@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,8 +34,9 @@ struct ReportAnswer {
 ReportAnswer readReportAnswer(std::string_view body);
 
 // Sends one report to the server `host` ("host[:port]"); true when the server confirmed
-// it. Every failure is logged in one line and ends the report: it is not repeated.
+// it. Every failure is logged in one line and ends the report: it is not repeated. Setting
+// `cancel` gives the report up at once, without a line: the caller says what was not sent.
 bool sendReport(const std::string& host, const std::string& query, app::Log& log,
-                const NetTimeouts& timeouts = {});
+                const NetTimeouts& timeouts = {}, const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace zr::net

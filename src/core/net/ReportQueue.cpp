@@ -1,5 +1,8 @@
 #include "core/net/ReportQueue.h"
 
+#include <vector>
+
+#include "core/app/Language.h"
 #include "core/net/ProductionReport.h"
 
 namespace zr::net {
@@ -12,15 +15,24 @@ constexpr std::uint32_t kCheckFlags = 1;
 }  // namespace
 
 ReportQueue::ReportQueue(std::string host, std::string executor, app::Log& log,
-                         NetTimeouts timeouts)
-    : host_(std::move(host)), executor_(std::move(executor)), log_(log), timeouts_(timeouts) {
+                         NetTimeouts timeouts, std::chrono::milliseconds exitGrace)
+    : host_(std::move(host)),
+      executor_(std::move(executor)),
+      log_(log),
+      timeouts_(timeouts),
+      exitGrace_(exitGrace) {
     thread_ = std::thread([this] { run(); });
 }
 
 ReportQueue::~ReportQueue() {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         stopping_ = true;
+        changed_.notify_all();
+        // A silent server would otherwise hold the program's exit for a minute and more
+        // per tag: the time-outs are for one report while the program runs.
+        if (!changed_.wait_for(lock, exitGrace_, [this] { return queue_.empty() && !busy_; }))
+            giveUp_ = true;
     }
     changed_.notify_all();
     thread_.join();
@@ -40,28 +52,46 @@ void ReportQueue::waitUntilIdle() {
 }
 
 void ReportQueue::run() {
+    std::vector<std::uint32_t> unsent;
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) return;  // stopping, and nothing left to send
+        if (queue_.empty()) break;  // stopping, and nothing left to send
         const std::uint32_t serial = queue_.front();
         queue_.pop_front();
+        if (giveUp_) {
+            unsent.push_back(serial);
+            continue;
+        }
         busy_ = true;
         lock.unlock();
-        sendAll(serial);
+        const bool sent = sendAll(serial);
         lock.lock();
         busy_ = false;
+        if (!sent) unsent.push_back(serial);
         changed_.notify_all();
     }
+    lock.unlock();
+    if (unsent.empty()) return;
+    std::string serials;
+    for (const std::uint32_t s : unsent) serials += (serials.empty() ? "" : ", ") + std::to_string(s);
+    log_.error(app::tr2("Отчеты не отправлены при выходе, метки: ",
+                        "Reports not sent at exit, tags: ") +
+               serials);
 }
 
-void ReportQueue::sendAll(std::uint32_t serial) {
-    sendReport(host_, registrationQuery(serial, executor_), log_, timeouts_);
-    sendReport(host_, startedQuery(serial, executor_, ""), log_, timeouts_);
+bool ReportQueue::sendAll(std::uint32_t serial) {
+    if (giveUp_) return false;
+    sendReport(host_, registrationQuery(serial, executor_), log_, timeouts_, &giveUp_);
+    if (giveUp_) return false;
+    sendReport(host_, startedQuery(serial, executor_, ""), log_, timeouts_, &giveUp_);
+    if (giveUp_) return false;
     // This line reads the same in both languages.
     log_.info("Прошивающий: " + executor_ + " -> " + std::to_string(serial));
-    sendReport(host_, finishedQuery(serial, executor_, "", kResultFlags, kCheckFlags), log_,
-               timeouts_);
+    const bool confirmed =
+        sendReport(host_, finishedQuery(serial, executor_, "", kResultFlags, kCheckFlags), log_,
+                   timeouts_, &giveUp_);
+    return confirmed || !giveUp_;
 }
 
 }  // namespace zr::net

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -22,8 +24,13 @@ class ReportQueue {
     // `host` is the report server's setting ("host[:port]", empty when there is none);
     // `executor` the name of the person programming; `log` must take lines from any
     // thread.
-    ReportQueue(std::string host, std::string executor, app::Log& log, NetTimeouts timeouts = {});
-    // Sends what is still queued, then ends.
+    // At exit the reports still queued get `exitGrace` all together; what is not sent by
+    // then is given up, and the tags it was for are logged.
+    static constexpr std::chrono::milliseconds kExitGrace{5000};
+
+    ReportQueue(std::string host, std::string executor, app::Log& log, NetTimeouts timeouts = {},
+                std::chrono::milliseconds exitGrace = kExitGrace);
+    // Sends what is still queued within the grace, then ends.
     ~ReportQueue();
     ReportQueue(const ReportQueue&) = delete;
     ReportQueue& operator=(const ReportQueue&) = delete;
@@ -35,12 +42,15 @@ class ReportQueue {
 
   private:
     void run();
-    void sendAll(std::uint32_t serial);
+    // False when the reports of the tag were given up before all three went out.
+    bool sendAll(std::uint32_t serial);
 
     const std::string host_;
     const std::string executor_;
     app::Log& log_;
     const NetTimeouts timeouts_;
+    const std::chrono::milliseconds exitGrace_;
+    std::atomic<bool> giveUp_{false};
 
     std::mutex mutex_;
     std::condition_variable changed_;

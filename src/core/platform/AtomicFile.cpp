@@ -1,5 +1,7 @@
 #include "core/platform/AtomicFile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -9,9 +11,25 @@ namespace zr::platform {
 namespace fs = std::filesystem;
 
 namespace {
+// Bytes the disk still takes; the largest value: no limit.
+constexpr std::uint64_t kNoLimit = UINT64_MAX;
+std::atomic<std::uint64_t> diskSpace{kNoLimit};
 // As many links as the system itself follows before it calls it a loop.
 constexpr int kMaxLinks = 40;
 }  // namespace
+
+void limitDiskSpaceForTests(std::optional<std::uint64_t> bytes) {
+    diskSpace = bytes ? std::min(*bytes, kNoLimit - 1) : kNoLimit;
+}
+
+std::size_t diskSpaceFor(std::size_t wanted) {
+    std::uint64_t left = diskSpace.load();
+    while (left != kNoLimit) {
+        const std::uint64_t taken = std::min<std::uint64_t>(left, wanted);
+        if (diskSpace.compare_exchange_weak(left, left - taken)) return static_cast<std::size_t>(taken);
+    }
+    return wanted;
+}
 
 std::optional<fs::path> writeTarget(const fs::path& path) {
     fs::path p = path;

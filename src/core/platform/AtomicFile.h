@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,6 +31,13 @@ bool canWriteFile(const std::filesystem::path& path, std::string* error = nullpt
 // The file a write to `path` lands in: `path` itself, or for a symbolic link the file at
 // the end of its chain of links (which need not exist yet); nullopt for a loop of links.
 std::optional<std::filesystem::path> writeTarget(const std::filesystem::path& path);
+
+// A disk that fills up, for tests: once `bytes` more bytes have gone into the files the
+// program writes (writeFileAtomically, the help file's download), every further byte
+// meets "No space left on device". nullopt, the default, lifts the limit.
+void limitDiskSpaceForTests(std::optional<std::uint64_t> bytes);
+// How many of `wanted` bytes the disk takes now: all of them unless a test limits it.
+std::size_t diskSpaceFor(std::size_t wanted);
 
 // Reads a whole file into `out`; false when it cannot be opened or read.
 bool readWholeFile(const std::filesystem::path& path, std::string& out);

@@ -69,8 +69,14 @@ int createTemporary(const fs::path& target, mode_t mode, std::string& name) {
 bool writeAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const std::size_t room = diskSpaceFor(bytes.size() - done);
+        if (room == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        const ssize_t n = ::write(fd, bytes.data() + done, room);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;  // a write that takes nothing: the disk is full
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }

@@ -48,10 +48,16 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::stri
     const fs::path temp = target->wstring() + L".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const std::size_t room = diskSpaceFor(bytes.size());
+        out.write(bytes.data(), static_cast<std::streamsize>(room));
         out.flush();
-        if (!out) {
-            if (error) *error = "cannot write " + utf8Of(temp);
+        if (!out || room < bytes.size()) {
+            out.close();
+            // The half-written temporary file goes: only the old file or the new one stays.
+            DeleteFileW(temp.c_str());
+            if (error)
+                *error = "cannot write " + utf8Of(temp) +
+                         (room < bytes.size() ? ": No space left on device" : "");
             return false;
         }
     }

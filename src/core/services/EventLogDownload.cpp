@@ -13,6 +13,9 @@ using app::tr2;
 
 namespace {
 
+// Asks for a record whose answer arrived spoilt: the first time and twice more.
+constexpr int kAttemptsPerRecord = 3;
+
 struct ProgressEnd {
     cards::TransferProgress& progress;
     ~ProgressEnd() { progress.end(); }
@@ -42,8 +45,14 @@ EventLogRead downloadEventLog(link::ModbusLink& link, app::Log& log,
         if (progress.cancelled()) return read;
         progress.step(static_cast<int>(i));
         ++read.recordsAsked;
-        const link::Exchange ex =
-            link.readRegisters(static_cast<std::uint16_t>(kRegEventLog + i), registers, timeout);
+        link::Exchange ex;
+        for (int attempt = 0; attempt < kAttemptsPerRecord; ++attempt) {
+            ex = link.readRegisters(static_cast<std::uint16_t>(kRegEventLog + i), registers,
+                                    timeout);
+            // An answer spoilt on the line is asked for again: left out, its record would
+            // be missing from a file that says it holds the whole log.
+            if (!ex.answered() || ex.ok() || ex.error == link::LinkError::ExceptionAnswer) break;
+        }
         if (!ex.answered()) {
             log.error(tr2("Ошибка передачи", "Transfer error"));
             return read;

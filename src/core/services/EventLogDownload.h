@@ -36,8 +36,10 @@ struct EventLogRead {
 };
 
 // Reads all 1024 records, one request each. A record that gets no answer at all ends
-// the download with "Ошибка передачи" / "Transfer error"; answers that fail the check,
-// empty records and records with a bad CRC are left out silently.
+// the download with "Ошибка передачи" / "Transfer error". An answer that fails the frame
+// check is asked for twice more (a spoilt frame is the line's fault, not the record's);
+// answers that still fail, exception answers, empty records and records with a bad CRC
+// are left out silently.
 EventLogRead downloadEventLog(link::ModbusLink& link, app::Log& log,
                               cards::TransferProgress& progress, const ReadLogInput& input);
 

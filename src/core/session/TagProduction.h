@@ -37,7 +37,11 @@ class TagProduction {
     bool tagPresent() const { return present_; }
 
   private:
-    void write(link::ModbusLink& link, SessionEvents& events);
+    // False when the write never left (the port gone): nothing was written.
+    bool write(link::ModbusLink& link, SessionEvents& events);
+    // The tag carries serial part `n` now: shown, reported, and the next part chosen.
+    void confirm(std::uint16_t n, SessionEvents& events);
+    static std::uint64_t identifierOf(std::uint16_t serialPart);
     void setSerialPart(std::uint16_t n, SessionEvents& events);
     void show(SessionEvents& events);
 
@@ -46,6 +50,9 @@ class TagProduction {
     bool written_ = false;    // written automatically while it stays on the reader
     bool indicator_ = false;  // shIdOk green
     std::uint64_t lastSeen_ = 0;
+    std::uint64_t writtenIdentifier_ = 0;  // what the tag just written carries now
+    // Written without a valid answer: reported once a poll shows the tag carrying it.
+    std::optional<std::uint16_t> unconfirmed_;
     std::string display_;
     std::optional<std::pair<std::string, bool>> shown_;
 };

@@ -1,0 +1,164 @@
+// Every file the program keeps, written onto a disk that fills up a few bytes into the
+// write: the previous file stays as it was, nothing half-written is left beside it, and
+// the failure is told with its reason.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "core/app/Language.h"
+#include "core/cards/CardListFile.h"
+#include "core/config/PageToConfig.h"
+#include "core/firmware/UpdateStore.h"
+#include "core/net/HelpFile.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/IniFile.h"
+#include "core/scripts/ScriptExport.h"
+#include "core/services/EventLogDownload.h"
+#include "core/services/PasswordFiles.h"
+#include "support/CaptureLog.h"
+#include "support/LanguageScope.h"
+#include "support/SampleCards.h"
+#include "support/ScopedEnv.h"
+#include "support/SimRig.h"
+#include "support/TempDir.h"
+#include "support/TestHttpServer.h"
+
+namespace zr::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNoSpace = "No space left on device";
+
+// The disk takes this many more bytes, then no more, until the end of the scope.
+struct FullDisk {
+    explicit FullDisk(std::uint64_t bytes) { platform::limitDiskSpaceForTests(bytes); }
+    ~FullDisk() { platform::limitDiskSpaceForTests(std::nullopt); }
+};
+
+std::map<std::string, std::string> folderContents(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        std::string bytes;
+        platform::readWholeFile(e.path(), bytes);
+        files[fs::relative(e.path(), dir).string()] = bytes;
+    }
+    return files;
+}
+
+void put(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(platform::writeFileAtomically(file, bytes));
+}
+
+std::string allLines(const CaptureLog& log) {
+    std::string text;
+    for (const auto& l : log.lines()) text += l.text + "\n";
+    return text;
+}
+
+struct Writer {
+    const char* name;
+    fs::path file;  // relative to the folder: the file that is replaced
+    // Writes the new content; false when the write says it failed, with what it told.
+    std::function<bool(const fs::path& folder, std::string& told)> write;
+};
+
+TEST(FaultDiskFull, EveryWriterKeepsThePreviousFileAndSaysTheDiskIsFull) {
+    LanguageScope english(app::Language::English);
+    ScopedEnv noProxy("no_proxy", "127.0.0.1");
+    TestHttpServer docs;
+    docs.answer(net::kHelpServerPath, 200, std::string(20000, 'm'));
+    SimRig fuel(setupFor(53));
+
+    const std::vector<Writer> writers = {
+        {"card list", "cards.csv",
+         [](const fs::path& folder, std::string& told) {
+             const auto bytes = cards::writeCardListFile({}, sampleFuelCards());
+             return platform::writeFileAtomically(folder / "cards.csv", bytes, &told);
+         }},
+        {"script", "ModbusCommandsDOZE.txt",
+         [](const fs::path& folder, std::string& told) {
+             scripts::ScriptExportInput in;
+             in.typeCode = 53;
+             in.block = config::buildFuelConfig({}, {}, false);
+             in.cards = sampleFuelCards();
+             const auto script = scripts::exportScript(in);
+             EXPECT_TRUE(script);
+             return platform::writeFileAtomically(folder / script->fileName, script->bytes, &told);
+         }},
+        {"settings", "CR.ini",
+         [](const fs::path& folder, std::string& told) {
+             auto ini = platform::IniFile::load(folder / "CR.ini");
+             ini.set("COMMON", "Language", "English");
+             ini.set("COMUNICATION", "BaudIndex", "4");
+             return ini.save(folder / "CR.ini", &told);
+         }},
+        {"password record", "123456/123456pass.txt",
+         [](const fs::path& folder, std::string& told) {
+             CaptureLog log;
+             const auto r = services::savePasswordFiles(folder.string(), 123456, "NewPass1",
+                                                        std::chrono::system_clock::now(), log);
+             told = allLines(log);
+             return r == services::PasswordRecord::Recorded;
+         }},
+        {"firmware store", "DOZE-01.30.eraw",
+         [](const fs::path& folder, std::string& told) {
+             const std::vector<std::uint8_t> image(3000, 0x5A);
+             return firmware::UpdateStore(folder).write("DOZE-01.30", 1700000000, image, &told);
+         }},
+        {"event log", services::kEventLogFileName,
+         [&fuel](const fs::path& folder, std::string& told) {
+             CaptureLog log;
+             struct : cards::TransferProgress {
+             } progress;
+             services::ReadLogInput in;
+             in.typeCode = 53;
+             in.firmwareVersion = 117;
+             in.speedIndex = 1;
+             const auto r = services::saveEventLog(fuel.link, log, progress, in,
+                                                   folder / services::kEventLogFileName);
+             told = allLines(log);
+             return r.outcome == services::SaveLogOutcome::Saved;
+         }},
+        {"help file", net::kHelpFileName,
+         [&docs](const fs::path& folder, std::string& told) {
+             CaptureLog log;
+             const auto r = net::updateHelpFile(folder, docs.address(), log, {});
+             told = allLines(log);
+             return r == net::HelpUpdate::Replaced;
+         }},
+    };
+
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        TempDir dir;
+        const fs::path folder = dir.path();
+        put(folder / w.file, std::string("the previous ") + w.name);
+        const auto before = folderContents(folder);
+        std::string told;
+        {
+            FullDisk full(5);
+            EXPECT_FALSE(w.write(folder, told));
+        }
+        EXPECT_EQ(folderContents(folder), before);
+        // The password record's failure is told in the form its users know.
+        EXPECT_NE(told.find(w.file == "123456/123456pass.txt" ? "error--1" : kNoSpace),
+                  std::string::npos)
+            << told;
+
+        // With room again, the same writer replaces the file.
+        told.clear();
+        EXPECT_TRUE(w.write(folder, told)) << told;
+        std::string now;
+        ASSERT_TRUE(platform::readWholeFile(folder / w.file, now));
+        EXPECT_NE(now, before.at(w.file.string()));
+    }
+}
+
+}  // namespace
+}  // namespace zr::test
