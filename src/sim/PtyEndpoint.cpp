@@ -141,11 +141,12 @@ void PtyEndpoint::serve() {
             std::atomic<int>& hangUp = device_.faults().hangUpAfter;
             if (hangUp == 0) {
                 // Both ends of the pty go, as with an adapter pulled out: the program's
-                // port then fails every read and write.
+                // port then fails every read and write. Marked first: the program sees
+                // the port go at the close and may ask at once.
+                hungUp_ = true;
                 ::close(master_);
                 ::close(slaveKeeper_);
                 master_ = slaveKeeper_ = -1;
-                hungUp_ = true;
                 return;
             }
             auto answer = device_.handleFrame(*frame);
