@@ -31,7 +31,7 @@ QString chosen(const char* ru, const char* en) {
 }  // namespace
 
 ScriptExportMenu::ScriptExportMenu(TForm1& form)
-    : QObject(&form), form_(form), showWarning(errorBoxOver(&form)) {
+    : QObject(&form), showWarning(errorBoxOver(&form)), form_(form) {
     connect(form.menu.MODBUS1, &QAction::triggered, this, &ScriptExportMenu::MODBUS1Click);
 }
 
