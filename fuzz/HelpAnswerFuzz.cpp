@@ -1,4 +1,4 @@
-// The documentation server's answer as the help download takes it: a status and the body
+// The help server's answer as the help download takes it: a status and the body
 // in pieces, some of which the disk may refuse. Only a whole 200 answer may count as the
 // help file, and what was stored is exactly what came, in order, up to a refusal.
 #include <cstddef>

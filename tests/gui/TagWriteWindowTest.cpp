@@ -57,7 +57,7 @@ class TagWriteWindowTest : public QObject {
     std::unique_ptr<test::TestHttpServer> server_;
 
     // The window in production mode ("write" on the command line) in `language`, with
-    // the loopback server as documentation server and production database.
+    // the loopback server as help server and production database.
     std::unique_ptr<gui::TForm1> openProductionWindow(const QString& language) {
         const QString servers = QString::fromStdString(server_->address());
         home_->writeSettings(QString("[COMMON]\r\nLanguage=%1\r\n[COMUNICATION]\r\nBaudIndex=4\r\n"
@@ -173,7 +173,7 @@ class TagWriteWindowTest : public QObject {
 
     void helpMenu() {
         OpenedUrls opened;
-        // No device session is needed here; the settings name the documentation server.
+        // No device session is needed here; the settings name the help server.
         home_->writeSettings(QString("[COMMON]\r\nLanguage=English\r\n[SERVERS]\r\nHelpHost=%1\r\n")
                                  .arg(QString::fromStdString(server_->address())));
         auto form = test::makeForm();

@@ -1,4 +1,4 @@
-// The help file download against a documentation server on the loopback address.
+// The help file download against a help server on the loopback address.
 #include <httplib.h>
 
 #include <filesystem>

@@ -18,7 +18,7 @@ struct Response;
 
 namespace zr::test {
 
-// A web server on the loopback address, standing in for the documentation server and
+// A web server on the loopback address, standing in for the help server and
 // the production database. It keeps every request it got and answers each path as told
 // (404 for paths it was not told about).
 class TestHttpServer {

@@ -7,7 +7,7 @@
 
 namespace zr::cli {
 
-// help update [--host HOST]: downloads the help file from the documentation server (the
+// help update [--host HOST]: downloads the help file from the help server (the
 // HelpHost setting, or HOST) into the program folder; prints file=PATH.
 int runHelp(CliContext& context, const std::vector<std::string>& args);
 

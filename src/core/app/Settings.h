@@ -31,7 +31,7 @@ inline constexpr int kMainFormMinHeight = 670;
 // The peers outside the system. Empty means "not configured": the feature that needs the
 // peer tells the user so instead of reaching out.
 struct ServerSettings {
-    std::string helpHost;       // documentation web server
+    std::string helpHost;       // help file web server
     std::string updateHost;     // firmware update server, by name
     std::string updateAddress;  // the same by numeric address, when the name fails
     int updatePort = 0;         // 0: not configured

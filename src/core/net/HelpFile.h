@@ -13,14 +13,14 @@
 
 namespace zr::net {
 
-// The user manual beside the program, and where the documentation server keeps it.
+// The user manual beside the program, and where the help server keeps it.
 inline constexpr const char* kHelpFileName = "Help_RIDI_Duru_RUZE_Rade.chm";
 inline constexpr const char* kHelpTempName = "Temp.chm";
 inline constexpr const char* kHelpServerPath =
     "/public-docs/peripheral/conf/Help_RIDI_Duru_RUZE_Rade.chm";
 inline constexpr const char* kHelpUserAgent = "ZRCP_ZRFP_Conf";
 
-// What the documentation server's answer comes to. Only a 200 answer carries the file;
+// What the help server's answer comes to. Only a 200 answer carries the file;
 // its body goes to `store` piece by piece as it arrives.
 class HelpAnswer {
   public:
@@ -41,7 +41,7 @@ class HelpAnswer {
 };
 
 enum class HelpUpdate {
-    NotConfigured,  // no documentation server in the settings
+    NotConfigured,  // no help server in the settings
     BadAddress,     // the setting is not a server address
     NoTempFile,     // the temporary file could not be made
     Failed,         // the exchange failed at a stage, or the file could not be stored
@@ -58,7 +58,7 @@ struct HelpUpdateOptions {
     const std::atomic<bool>* cancel = nullptr;
 };
 
-// Downloads the help file from the documentation server `host` ("host[:port]") into
+// Downloads the help file from the help server `host` ("host[:port]") into
 // `folder`: first into "Temp.chm", which replaces the help file only once the whole
 // file is in. Every failure keeps the old help file. Reports each outcome to `log`.
 HelpUpdate updateHelpFile(const std::filesystem::path& folder, const std::string& host,

@@ -12,7 +12,7 @@ namespace zr::gui {
 class TForm1;
 
 // The help menu: N6 opens the help file with the desktop's viewer for it, N8 downloads
-// the current one from the documentation server on a thread of its own, so that the
+// the current one from the help server on a thread of its own, so that the
 // window stays responsive; the item is unavailable until that download ends.
 class HelpMenu : public QObject {
     Q_OBJECT

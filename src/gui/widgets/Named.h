@@ -5,7 +5,7 @@
 
 namespace zr::gui {
 
-// Creates a control under the name users and the device documentation know it by; the
+// Creates a control under the name service engineers know it by; the
 // code finds controls by these names (findChild<QComboBox*>("cbDevMode")).
 template <class W, class... Args>
 W* named(const char* objectName, Args&&... args) {
