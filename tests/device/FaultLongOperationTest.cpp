@@ -503,17 +503,28 @@ TEST_P(FaultLongOperationTest, NeverClaimsWhatDidNotHappenAndSaysWhyItFailed) {
     }
 }
 
+// A tag reader seen by one poll with a blank tag on it, writing tags numbered from
+// `serialPart` on.
+class FaultTagWrite : public ::testing::Test {
+  protected:
+    void layTag(bool autoWrite, std::uint16_t serialPart) {
+        s.session.identify(1);
+        s.session.setTagWriting(
+            {.autoWrite = autoWrite, .increment = true, .serialPart = serialPart});
+        sim::presentTag(rig.device);
+        s.session.pollTick();
+    }
+
+    TagWrite op;
+    SimRig rig{op.setup(), {.openPort = false}};
+    Session s{rig, 4};
+};
+
 // The reader's answer to a tag write is not awaited, but a write that never left the
 // program wrote nothing: the tag is neither reported as programmed nor counted.
-TEST(FaultTagWrite, AWriteThatNeverLeftIsNotReported) {
+TEST_F(FaultTagWrite, AWriteThatNeverLeftIsNotReported) {
     LanguageScope english{app::Language::English};
-    TagWrite op;
-    SimRig rig(op.setup(), {.openPort = false});
-    Session s(rig, 4);
-    s.session.identify(1);
-    s.session.setTagWriting({.autoWrite = false, .increment = true, .serialPart = 41});
-    sim::presentTag(rig.device);
-    s.session.pollTick();
+    layTag(false, 41);
     rig.endpoint.reset();  // the adapter pulled out with the tag on the reader
     s.session.writeTag();
     EXPECT_TRUE(s.events.written.empty());
@@ -522,14 +533,8 @@ TEST(FaultTagWrite, AWriteThatNeverLeftIsNotReported) {
 
 // The reader's answer to the write is lost: the tag counts once the next poll shows it
 // carrying its new identifier, not before.
-TEST(FaultTagWrite, AWriteWithoutAnAnswerCountsOnceThePollShowsIt) {
-    TagWrite op;
-    SimRig rig(op.setup(), {.openPort = false});
-    Session s(rig, 4);
-    s.session.identify(1);
-    s.session.setTagWriting({.autoWrite = false, .increment = true, .serialPart = 41});
-    sim::presentTag(rig.device);
-    s.session.pollTick();
+TEST_F(FaultTagWrite, AWriteWithoutAnAnswerCountsOnceThePollShowsIt) {
+    layTag(false, 41);
     rig.device.faults().loseNextAnswer = true;
     s.session.writeTag();
     EXPECT_TRUE(s.events.written.empty());
@@ -540,14 +545,8 @@ TEST(FaultTagWrite, AWriteWithoutAnAnswerCountsOnceThePollShowsIt) {
 
 // The poll that would have seen the reader empty is lost, and a blank tag lies where the
 // written one was: it is a new tag all the same, and it is written.
-TEST(FaultTagWrite, ATagSwappedWhileAPollWasLostIsWrittenAllTheSame) {
-    TagWrite op;
-    SimRig rig(op.setup(), {.openPort = false});
-    Session s(rig, 4);
-    s.session.identify(1);
-    s.session.setTagWriting({.autoWrite = true, .increment = true, .serialPart = 7});
-    sim::presentTag(rig.device);
-    s.session.pollTick();
+TEST_F(FaultTagWrite, ATagSwappedWhileAPollWasLostIsWrittenAllTheSame) {
+    layTag(true, 7);
     s.session.pollTick();
     EXPECT_EQ(s.events.written, std::vector<std::uint32_t>{7900007});
     sim::removeTag(rig.device);
