@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "StallMeter.h"
 #include "core/app/Language.h"
 #include "core/app/StartOptions.h"
 #include "core/cards/CardTransfer.h"
@@ -182,19 +183,11 @@ Figures measure(Operation op, Fault fault) {
         case Fault::PortGoneHalfway: faults.hangUpAfter = answers / 2; break;
     }
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        f.longestMs = std::max(f.longestMs, static_cast<double>(now - last) / 1e6 - 1.0);
-        last = now;
+    bench::StallMeter meter([&](double stall, double) {
+        f.longestMs = std::max(f.longestMs, stall);
         ++f.ticks;
     });
-    tick.start();
+    meter.start();
     // On the noisy line an operation of a few dozen answers may get through untouched:
     // it is run again until the line has struck.
     const bool noisy = fault == Fault::LoseOnePercent || fault == Fault::SpoilOnePercent;
@@ -204,8 +197,8 @@ Figures measure(Operation op, Fault fault) {
         start();
         f.ran = waitFor([&] { return ended; }, 120000);
     } while (f.ran && noisy && faults.rateFaultsMade == 0 && f.rounds < 50);
-    tick.stop();
-    f.seconds = static_cast<double>(clock.elapsed()) / 1000;
+    meter.stop();
+    f.seconds = meter.secondsSinceMade();
     f.outcome = f.ran ? lastLogLine(*form) : "no outcome within 120 s";
     if (noisy)
         f.outcome += QString(" (round %1; the line struck %2 times)")

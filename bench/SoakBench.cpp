@@ -9,7 +9,6 @@
 //                                 QT_QPA_PLATFORM says otherwise)
 #include <unistd.h>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -21,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "StallMeter.h"
 #include "core/app/StartOptions.h"
 #include "gui/app/DeviceController.h"
 #include "gui/app/SessionHooks.h"
@@ -102,29 +102,20 @@ int main(int argc, char** argv) {
     QObject::connect(form->device(), &gui::DeviceController::deviceLost,
                      [&] { connected = false; });
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
     double longestMs = 0;
     double longestAtS = 0;
     long ticks = 0;
     long overTwentyMs = 0;
     std::vector<double> stallTimes;  // when the stalls over 20 ms came, the first 40
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        const double gap = static_cast<double>(now - last) / 1e6 - 1.0;
-        last = now;
+    bench::StallMeter meter([&](double stall, double at) {
         ++ticks;
-        if (gap > 20) {
+        if (stall > 20) {
             ++overTwentyMs;
-            if (overTwentyMs <= 40) stallTimes.push_back(static_cast<double>(now) / 1e9);
+            if (overTwentyMs <= 40) stallTimes.push_back(at);
         }
-        if (gap > longestMs) {
-            longestMs = gap;
-            longestAtS = static_cast<double>(now) / 1e9;
+        if (stall > longestMs) {
+            longestMs = stall;
+            longestAtS = at;
         }
     });
 
@@ -140,7 +131,7 @@ int main(int argc, char** argv) {
             ++pulls;
             if (awaiting)
                 std::printf("  not found again before the pull at %.0f s\n",
-                            static_cast<double>(clock.elapsed()) / 1000);
+                            meter.secondsSinceMade());
             awaiting = false;
         } else {
             ++plugs;
@@ -172,8 +163,7 @@ int main(int argc, char** argv) {
     // The run starts once the window has found the device.
     QTimer::singleShot(2000, [&] {
         startKb = residentKb();
-        last = clock.nsecsElapsed();
-        tick.start();
+        meter.start();
         cable.start();
         card.start();
         save.start();
@@ -182,7 +172,7 @@ int main(int argc, char** argv) {
     std::printf("Soak: the window with a simulated card reader for %d s (115200 bit/s)\n", seconds);
     std::fflush(stdout);
     app.exec();
-    tick.stop();
+    meter.stop();
     const long endKb = residentKb();
     // The last plugging in may not have had its time yet.
     const bool lastPending = awaiting;

@@ -6,7 +6,6 @@
 //
 //   ui_stall_bench [--seconds N]     (default 10 s per case; offscreen)
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "StallMeter.h"
 #include "core/app/StartOptions.h"
 #include "gui/app/SessionHooks.h"
 #include "gui/app/TForm1.h"
@@ -59,25 +59,12 @@ Stalls measure(QApplication& app, std::uint8_t type, bool silent, int baudIndex,
     form->show();
 
     std::vector<double> gaps;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        gaps.push_back(static_cast<double>(now - last) / 1e6 - 1.0);
-        last = now;
-    });
+    bench::StallMeter meter([&](double stall, double) { gaps.push_back(stall); });
     // Measure once the link restart has had its chance to run (500 ms after showing).
-    QTimer::singleShot(1000, [&] {
-        last = clock.nsecsElapsed();
-        tick.start();
-    });
+    QTimer::singleShot(1000, [&] { meter.start(); });
     QTimer::singleShot(1000 + seconds * 1000, [&] { app.quit(); });
     app.exec();
-    tick.stop();
+    meter.stop();
     const QString identified = form->bar.Panel2->text();
     form.reset();
 
