@@ -74,10 +74,20 @@ bool TThread_Card::dispatchRequests() {
         if (auto h = handler(r)) h();
         return true;
     };
+    // A card transfer marks the link busy before its flag is cleared, and idle again once
+    // it ended: the window reads the flag and then `linkIdle`, and must never find the
+    // request gone and the link idle while the transfer is about to start.
+    auto takeTransfer = [&](WorkerRequest r) {
+        if (!flagOf(r)) return false;
+        state_.linkIdle = false;
+        const bool ran = take(r);
+        state_.linkIdle = true;
+        return ran;
+    };
     bool ran = false;
     if (state_.linkIdle) {
-        ran |= take(WorkerRequest::ReadCards);
-        if (state_.linkIdle) ran |= take(WorkerRequest::WriteCards);
+        ran |= takeTransfer(WorkerRequest::ReadCards);
+        if (state_.linkIdle) ran |= takeTransfer(WorkerRequest::WriteCards);
     }
     if (state_.flashRequest) {
         if (auto h = handler(WorkerRequest::Flash)) h();

@@ -21,7 +21,8 @@ enum class WorkerRequest { ReadCards, WriteCards, Flash, Search, ReadLog };
 // It knows nothing of the subsystems: jobs and request handlers are handed to it.
 //
 // Dispatch after every job and whenever woken: while `linkIdle` is set, a card read
-// request and then (tested anew) a card write request; then flashing, whose flag is
+// request and then (tested anew) a card write request, each marking the link busy
+// before its flag is cleared and idle once it ended; then flashing, whose flag is
 // cleared only after it ran, so a request raised meanwhile is not served twice; then
 // the search and the event log. Other flags are cleared when taken, so a request raised
 // while the same operation runs is served again afterwards.

@@ -39,7 +39,8 @@ bool ScriptExportMenu::deviceBusy() const {
     DeviceController* c = form_.device();
     if (!c) return false;
     const link::LinkState& s = c->state();
-    return !s.linkIdle || s.readCardsRequest || s.writeCardsRequest;
+    // The flags first: the device thread marks the link busy before it clears one.
+    return s.readCardsRequest || s.writeCardsRequest || !s.linkIdle;
 }
 
 void ScriptExportMenu::MODBUS1Click() {

@@ -75,6 +75,28 @@ TEST(DeviceThread, CardRequestsWaitForAnIdleLink) {
     EXPECT_EQ(reads, 1);
 }
 
+// The window asks whether a card transfer is pending or running by the request flag and
+// then `linkIdle`: from the moment the flag is cleared the link must already be busy, and
+// a transfer that had nothing to do leaves it idle again.
+TEST(DeviceThread, ACardTransferIsNeverSeenGoneAndIdleAtOnce) {
+    LinkState state;
+    state.linkIdle = true;
+    TThread_Card t(state);
+    std::atomic<bool> seenBusy{false};
+    t.setHandler(WorkerRequest::ReadCards,
+                 [&] { seenBusy = state.readCardsRequest || !state.linkIdle; });
+    t.setHandler(WorkerRequest::WriteCards, [] {});  // nothing to write
+    t.start();
+    t.raise(WorkerRequest::ReadCards);
+    drain(t);
+    EXPECT_TRUE(seenBusy);
+    EXPECT_TRUE(state.linkIdle);
+    t.raise(WorkerRequest::WriteCards);
+    drain(t);
+    EXPECT_FALSE(state.writeCardsRequest);
+    EXPECT_TRUE(state.linkIdle);
+}
+
 TEST(DeviceThread, TicksDoNotPileUpBehindABusyLine) {
     LinkState state;
     TThread_Card t(state);
