@@ -82,16 +82,18 @@ TEST(DeviceThread, ACardTransferIsNeverSeenGoneAndIdleAtOnce) {
     LinkState state;
     state.linkIdle = true;
     TThread_Card t(state);
-    std::atomic<bool> seenBusy{false};
+    std::promise<bool> readSawBusy;
+    std::promise<void> writeRan;
     t.setHandler(WorkerRequest::ReadCards,
-                 [&] { seenBusy = state.readCardsRequest || !state.linkIdle; });
-    t.setHandler(WorkerRequest::WriteCards, [] {});  // nothing to write
+                 [&] { readSawBusy.set_value(state.readCardsRequest || !state.linkIdle); });
+    t.setHandler(WorkerRequest::WriteCards, [&] { writeRan.set_value(); });  // nothing to write
     t.start();
     t.raise(WorkerRequest::ReadCards);
-    drain(t);
-    EXPECT_TRUE(seenBusy);
+    EXPECT_TRUE(readSawBusy.get_future().get());
+    drain(t);  // runs after the dispatch that served the read
     EXPECT_TRUE(state.linkIdle);
     t.raise(WorkerRequest::WriteCards);
+    writeRan.get_future().wait();
     drain(t);
     EXPECT_FALSE(state.writeCardsRequest);
     EXPECT_TRUE(state.linkIdle);
