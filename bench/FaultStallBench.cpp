@@ -10,7 +10,6 @@
 //   fault_stall_bench      (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -77,15 +76,14 @@ cards::CardList makeCards(std::uint64_t base) {
     return list;
 }
 
-// Runs the event loop until `done` holds or `ms` pass; false when the time ran out.
-bool waitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+// Runs the event loop until `done` holds or `ms` pass; false when the time ran out. The
+// signals that can make `done` hold quit `loop`, so nothing is polled.
+bool waitFor(QEventLoop& loop, const std::function<bool()>& done, int ms) {
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(ms);
+    while (!done() && limit.isActive()) loop.exec();
     return done();
 }
 
@@ -129,24 +127,37 @@ Figures measure(Operation op, Fault fault) {
         device, sim::PtyEndpoint::Options{.linkPath = "", .wireTime = true});
     qputenv("ZRCONF_EXTRA_PORTS", QByteArray::fromStdString(endpoint->path()));
 
+    QEventLoop waiting;  // made before the window, which signals it, and gone after it
     auto form =
         std::make_unique<gui::TForm1>(app::StartOptions{}, std::make_unique<gui::SessionHooks>());
     form->setWritesSettingsAtExit(false);
     bool connected = false;
     QObject::connect(form->device(), &gui::DeviceController::deviceConnected,
-                     [&] { connected = true; });
+                     [&] {
+                         connected = true;
+                         waiting.quit();
+                     });
     form->show();
-    if (!waitFor([&] { return connected; }, 10000)) {
+    if (!waitFor(waiting, [&] { return connected; }, 10000)) {
         f.outcome = "the window did not find the device";
         return f;
     }
-    waitFor([] { return false; }, 500);  // the reads that follow a connection end
+    waitFor(waiting, [] { return false; }, 500);  // the reads that follow a connection end
 
     bool ended = false;
     auto& transfer = form->cardsController->transfer();
-    QObject::connect(&transfer, &gui::CardTransferControl::writeApplied, [&] { ended = true; });
-    QObject::connect(&transfer, &gui::CardTransferControl::readApplied, [&] { ended = true; });
-    QObject::connect(form->eventLog, &gui::EventLogControl::downloaded, [&] { ended = true; });
+    QObject::connect(&transfer, &gui::CardTransferControl::writeApplied, [&] {
+        ended = true;
+        waiting.quit();
+    });
+    QObject::connect(&transfer, &gui::CardTransferControl::readApplied, [&] {
+        ended = true;
+        waiting.quit();
+    });
+    QObject::connect(form->eventLog, &gui::EventLogControl::downloaded, [&] {
+        ended = true;
+        waiting.quit();
+    });
     form->eventLog->askToView = [](const QString&) { return false; };
     std::function<void()> start;
     int answers = 0;  // about how many answers the operation takes
@@ -160,7 +171,7 @@ Figures measure(Operation op, Fault fault) {
             // The device's list is written first on a clean line.
             form->cardsPage->cardList->replaceList(makeCards(5000));
             form->cardsPage->ui.btSaveCards->click();
-            if (!waitFor([&] { return ended; }, 20000)) {
+            if (!waitFor(waiting, [&] { return ended; }, 20000)) {
                 f.outcome = "the list could not be put on the device";
                 return f;
             }
@@ -195,7 +206,7 @@ Figures measure(Operation op, Fault fault) {
         ++f.rounds;
         ended = false;
         start();
-        f.ran = waitFor([&] { return ended; }, 120000);
+        f.ran = waitFor(waiting, [&] { return ended; }, 120000);
     } while (f.ran && noisy && faults.rateFaultsMade == 0 && f.rounds < 50);
     meter.stop();
     f.seconds = meter.secondsSinceMade();
