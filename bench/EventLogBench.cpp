@@ -18,7 +18,7 @@
 #include "core/link/ModbusFrame.h"
 #include "core/link/ModbusLink.h"
 #include "core/platform/SerialPort.h"
-#include "core/services/EventLogDownload.h"
+#include "core/eventlog/EventLogDownload.h"
 #include "sim/Behaviours.h"
 #include "sim/DeviceRegisters.h"
 #include "sim/EventLog.h"
@@ -44,7 +44,7 @@ struct Errors final : app::Log {
 
 double floorSeconds(std::size_t recordBytes, const platform::LineSettings& line) {
     const std::size_t chars =
-        services::kEventLogRecords *
+        eventlog::kEventLogRecords *
         (kRequestBytes + link::readAnswerLength(static_cast<std::uint16_t>(recordBytes / 2)));
     return static_cast<double>(chars * line.bitsPerCharacter()) / line.baud;
 }
@@ -75,21 +75,21 @@ Figures measure(const std::string& version, int runs) {
     link::ModbusLink modbus(port);
     modbus.setAddress(setup.address);
 
-    services::ReadLogInput in;
+    eventlog::ReadLogInput in;
     in.typeCode = setup.typeCode;
     in.firmwareVersion = link::parseFirmwareVersion(version);
     in.surnameMode = names;
     in.speedIndex = kSpeed115200;
     const auto file = std::filesystem::temp_directory_path() / "event_log_bench_LogList.txt";
-    f.floor = floorSeconds(services::eventLogRecordBytes(in.typeCode, in.firmwareVersion, names),
+    f.floor = floorSeconds(eventlog::eventLogRecordBytes(in.typeCode, in.firmwareVersion, names),
                            setup.line);
     for (int run = 0; run < runs; ++run) {
         Errors log;
         cards::TransferProgress progress;
         const auto t0 = Clock::now();
-        const auto r = services::saveEventLog(modbus, log, progress, in, file);
+        const auto r = eventlog::saveEventLog(modbus, log, progress, in, file);
         f.seconds.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-        if (r.outcome != services::SaveLogOutcome::Saved || r.lines != services::kEventLogRecords) {
+        if (r.outcome != eventlog::SaveLogOutcome::Saved || r.lines != eventlog::kEventLogRecords) {
             f.failure = "the download gave " + std::to_string(r.lines) + " lines: " + log.errors;
             break;
         }

@@ -13,8 +13,8 @@
 #include "core/config/DeviceConfig.h"
 #include "core/config/RegisterWords.h"
 #include "core/link/DeviceType.h"
-#include "core/services/ProtectionData.h"
-#include "core/services/UserString.h"
+#include "core/protection/ProtectionData.h"
+#include "core/config/UserString.h"
 #include "support/FuzzCheck.h"
 
 using namespace zr;
@@ -81,23 +81,23 @@ void clockAndVersion(std::span<const std::uint8_t> in) {
 }
 
 void protectionData(std::span<const std::uint8_t> in) {
-    if (const auto set = services::decodeSetProtection(in))
-        ZR_FUZZ_CHECK(bytesOf(services::encodeSetProtection(set->level, set->password)) ==
+    if (const auto set = protection::decodeSetProtection(in))
+        ZR_FUZZ_CHECK(bytesOf(protection::encodeSetProtection(set->level, set->password)) ==
                       Bytes(in.begin(), in.begin() + 10));
-    if (const auto password = services::decodePassword(in))
-        ZR_FUZZ_CHECK(password->size() == services::kPasswordLength);
-    const std::string key = services::decodeKey(in);
-    ZR_FUZZ_CHECK(key.size() <= services::kKeyLength);
-    ZR_FUZZ_CHECK(services::decodeKey(services::encodeKey(key)) == key);
+    if (const auto password = protection::decodePassword(in))
+        ZR_FUZZ_CHECK(password->size() == protection::kPasswordLength);
+    const std::string key = protection::decodeKey(in);
+    ZR_FUZZ_CHECK(key.size() <= protection::kKeyLength);
+    ZR_FUZZ_CHECK(protection::decodeKey(protection::encodeKey(key)) == key);
 }
 
 void userString(std::span<const std::uint8_t> in) {
-    const std::string text = services::decodeUserString(in);
+    const std::string text = config::decodeUserString(in);
     ZR_FUZZ_CHECK_TEXT(text);
-    const auto once = services::encodeUserString(text);
-    const std::string again = services::decodeUserString(once);
+    const auto once = config::encodeUserString(text);
+    const std::string again = config::decodeUserString(once);
     ZR_FUZZ_CHECK_TEXT(again);
-    ZR_FUZZ_CHECK(services::encodeUserString(again) == once);
+    ZR_FUZZ_CHECK(config::encodeUserString(again) == once);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "core/link/DeviceType.h"
 #include "core/link/Features.h"
 #include "core/link/Identification.h"
-#include "core/services/Protection.h"
-#include "core/services/UserString.h"
+#include "core/protection/Protection.h"
+#include "core/config/UserString.h"
 #include "support/FuzzCheck.h"
 #include "support/NoSleepClock.h"
 #include "support/ScriptedLine.h"
@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool fuel = link::familyOf(identity.typeCode) == link::Family::FuelController;
     const bool protection = fuel && features.protection;
     if (protection) {
-        if (const auto level = services::readProtectionLevel(link, clock))
-            ZR_FUZZ_CHECK(services::levelItem(*level) >= 0 && services::levelItem(*level) < 3);
+        if (const auto level = protection::readProtectionLevel(link, clock))
+            ZR_FUZZ_CHECK(protection::levelItem(*level) >= 0 && protection::levelItem(*level) < 3);
     }
     std::uint16_t surnames = 0;
     link.readOne(0x002C, 100ms, surnames);
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         link, log, {identity.typeCode, 1, true, protection && features.userString});
     checkRead(read, identity.typeCode);
 
-    if (const auto text = services::readUserString(link, log, services::UserStringReader::Button))
+    if (const auto text = config::readUserString(link, log, config::UserStringReader::Button))
         ZR_FUZZ_CHECK_TEXT(*text);
     return 0;
 }

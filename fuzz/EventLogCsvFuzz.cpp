@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/services/EventLogCsv.h"
+#include "core/eventlog/EventLogCsv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace zr::services;
+    using namespace zr::eventlog;
     std::string error;
     const auto table =
         readEventLogCsv(std::string_view(reinterpret_cast<const char*>(data), size), error);

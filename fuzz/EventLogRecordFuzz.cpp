@@ -6,11 +6,11 @@
 #include <span>
 
 #include "core/app/Language.h"
-#include "core/services/EventLogFormat.h"
-#include "core/services/EventLogRecord.h"
+#include "core/eventlog/EventLogFormat.h"
+#include "core/eventlog/EventLogRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace zr::services;
+    using namespace zr::eventlog;
     const std::span<const std::uint8_t> bytes(data, size);
     const auto record = decodeEventLogRecord(bytes);
     if (!record) return 0;

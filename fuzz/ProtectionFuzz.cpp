@@ -10,10 +10,10 @@
 #include "core/app/Language.h"
 #include "core/config/ConfigWriter.h"
 #include "core/link/DeviceType.h"
-#include "core/services/Protection.h"
-#include "core/services/ProtectionCommands.h"
-#include "core/services/ProtectionData.h"
-#include "core/services/UserString.h"
+#include "core/protection/Protection.h"
+#include "core/protection/ProtectionCommands.h"
+#include "core/protection/ProtectionData.h"
+#include "core/config/UserString.h"
 #include "support/FuzzCheck.h"
 #include "support/NoSleepClock.h"
 #include "support/ScriptedLine.h"
@@ -23,14 +23,14 @@ using namespace zr;
 namespace {
 
 // No password folder: nothing is recorded on disk while fuzzing.
-services::PasswordContext password() {
+protection::PasswordContext password() {
     return {true, "12345678", "12345678", "", 123456};
 }
 
-void checkCommand(const services::ProtectionCommandResult& r) {
+void checkCommand(const protection::ProtectionCommandResult& r) {
     if (r.levelItem) ZR_FUZZ_CHECK(*r.levelItem >= 0 && *r.levelItem < 3);
     ZR_FUZZ_CHECK_TEXT(r.requestKey);
-    ZR_FUZZ_CHECK(r.requestKey.size() <= 3 * services::kKeyLength);
+    ZR_FUZZ_CHECK(r.requestKey.size() <= 3 * protection::kKeyLength);
 }
 
 }  // namespace
@@ -60,16 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZR_FUZZ_CHECK(saved.blockSent || !saved.written);
 
     const auto unlocked =
-        services::unlock(link, clock, log, services::UnlockKind::CardList, password());
-    if (unlocked.mustRestore()) services::restoreProtection(link, clock);
+        protection::unlock(link, clock, log, protection::UnlockKind::CardList, password());
+    if (unlocked.mustRestore()) protection::restoreProtection(link, clock);
 
-    checkCommand(services::setProtection(link, clock, log,
+    checkCommand(protection::setProtection(link, clock, log,
                                          {1 + ((options >> 3) & 1), "12345678", "", 123456}));
-    checkCommand(services::removeProtection(link, clock, log, "12345678", "12345678"));
-    checkCommand(services::readRequestKey(link, log, 1));
-    checkCommand(services::removeWithResponseKey(link, log, 1, "0123456789ABCDEF0123456789ABCDEF"));
+    checkCommand(protection::removeProtection(link, clock, log, "12345678", "12345678"));
+    checkCommand(protection::readRequestKey(link, log, 1));
+    checkCommand(protection::removeWithResponseKey(link, log, 1, "0123456789ABCDEF0123456789ABCDEF"));
     const auto written =
-        services::writeUserString(link, clock, log, save.typeCode, "AZS-2", password());
+        config::writeUserString(link, clock, log, save.typeCode, "AZS-2", password());
     ZR_FUZZ_CHECK(written.attempted || !written.written);
     return 0;
 }

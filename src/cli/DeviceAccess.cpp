@@ -7,7 +7,7 @@
 #include "core/link/Identification.h"
 #include "core/link/ReplyTimeouts.h"
 #include "core/platform/Clock.h"
-#include "core/services/ProtectionData.h"
+#include "core/protection/ProtectionData.h"
 
 namespace zr::cli {
 
@@ -71,13 +71,13 @@ bool takePasswordOptions(std::vector<std::string>& args, PasswordOptions& o, std
     return true;
 }
 
-services::PasswordContext passwordContext(const IdentifiedDevice& device,
+protection::PasswordContext passwordContext(const IdentifiedDevice& device,
                                           const PasswordOptions& o) {
-    services::PasswordContext context;
+    protection::PasswordContext context;
     context.protectionSupported = device.features.protection;
     context.passwordField =
         passwordFrom(o.fromStdin ? std::optional<std::string>("-") : std::nullopt);
-    if (context.passwordField.size() == services::kPasswordLength)
+    if (context.passwordField.size() == protection::kPasswordLength)
         context.currentPassword = context.passwordField;
     context.passwordFolder = o.folder;
     context.serial = device.identity.serial;

@@ -7,7 +7,7 @@
 #include "cli/CliContext.h"
 #include "core/link/DeviceType.h"
 #include "core/link/Features.h"
-#include "core/services/Protection.h"
+#include "core/protection/Protection.h"
 
 namespace zr::cli {
 
@@ -41,7 +41,7 @@ bool takePasswordOptions(std::vector<std::string>& args, PasswordOptions& option
                          std::string& error);
 // What the Protection page would hold: the password as typed in the field, which is also
 // the current password when it has 8 characters.
-services::PasswordContext passwordContext(const IdentifiedDevice& device,
+protection::PasswordContext passwordContext(const IdentifiedDevice& device,
                                           const PasswordOptions& options);
 
 }  // namespace zr::cli

@@ -9,13 +9,13 @@
 
 namespace zr::sim {
 
-using services::EventLogRecord;
+using eventlog::EventLogRecord;
 
 namespace {
 
 constexpr std::uint8_t kIllegalAddress = 0x02;
 // Registers a record request may reach: the last record's address plus a long record.
-constexpr std::uint16_t kLogRegisters = services::kEventLogRecords + services::kLongRecordBytes / 2;
+constexpr std::uint16_t kLogRegisters = eventlog::kEventLogRecords + eventlog::kLongRecordBytes / 2;
 constexpr std::uint8_t kLogEraseEvent = 5;
 
 // 05.03.2024 06:58:10 UTC, when the sample log begins.
@@ -44,7 +44,7 @@ EventLogRecord event(std::uint8_t code, std::uint32_t time, std::uint8_t address
 EventLogRecord versionEvent(std::uint8_t code, std::uint32_t time, std::uint8_t address,
                             const std::string& version) {
     EventLogRecord r = event(code, time, address);
-    services::setVersionText(r, version);
+    eventlog::setVersionText(r, version);
     return r;
 }
 
@@ -69,12 +69,12 @@ EventLogRecord transaction(const Fuelling& f, std::uint8_t address, std::uint8_t
     r.latitude = kLatitude55;
     r.longitude = kLongitude376;
     r.time = f.time;
-    services::setNames(r, f.fuellerName, f.driverName);
+    eventlog::setNames(r, f.fuellerName, f.driverName);
     return r;
 }
 
 std::size_t recordBytesNow(const RegisterMemory& m, std::uint8_t type, int version) {
-    return services::eventLogRecordBytes(type, version, m.word(kRegSurnameMode) == 1);
+    return eventlog::eventLogRecordBytes(type, version, m.word(kRegSurnameMode) == 1);
 }
 
 // One step of a countdown fault: true when it reaches the request it names.
@@ -85,7 +85,7 @@ bool reaches(std::atomic<int>& at, std::size_t index) {
 
 }  // namespace
 
-EventLog::EventLog() : slots_(services::kEventLogRecords) {}
+EventLog::EventLog() : slots_(eventlog::kEventLogRecords) {}
 
 void EventLog::set(std::size_t index, const EventLogRecord& record) {
     std::lock_guard lock(mutex_);
@@ -106,14 +106,14 @@ std::vector<std::uint8_t> EventLog::bytes(std::size_t index, std::size_t recordB
     std::lock_guard lock(mutex_);
     if (index >= slots_.size() || !slots_[index].record)
         return std::vector<std::uint8_t>(recordBytes, 0xFF);
-    auto bytes = services::encodeEventLogRecord(*slots_[index].record, recordBytes);
+    auto bytes = eventlog::encodeEventLogRecord(*slots_[index].record, recordBytes);
     if (slots_[index].badCrc) bytes[39] ^= 0x5A;
     return bytes;
 }
 
-std::vector<services::EventLogEntry> EventLog::entries() const {
+std::vector<eventlog::EventLogEntry> EventLog::entries() const {
     std::lock_guard lock(mutex_);
-    std::vector<services::EventLogEntry> out;
+    std::vector<eventlog::EventLogEntry> out;
     for (std::size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].record && !slots_[i].badCrc)
             out.push_back({static_cast<int>(i + 1), *slots_[i].record});
@@ -171,7 +171,7 @@ void fillEventLog(EventLog& log, EventLogFill fill, std::uint8_t address,
             log.clear();
             break;
         case EventLogFill::Full:
-            for (std::size_t i = 0; i < services::kEventLogRecords; ++i) {
+            for (std::size_t i = 0; i < eventlog::kEventLogRecords; ++i) {
                 const Fuelling f{kSampleStart + static_cast<std::uint32_t>(i) * 600,
                                  kAttendantCard,
                                  kDriverCardA + i,
@@ -199,7 +199,7 @@ void installEventLog(VirtualDevice& device, platform::Clock& clock) {
                       RegisterMemory& m, std::uint16_t reg, std::uint16_t count) {
                       const std::size_t index = reg - kRegEventLog;
                       const std::size_t size = recordBytesNow(m, type, version);
-                      if (index >= services::kEventLogRecords || count * 2u != size)
+                      if (index >= eventlog::kEventLogRecords || count * 2u != size)
                           return std::optional<std::uint8_t>(kIllegalAddress);
                       if (reaches(faults->eventLogSilentFrom, index)) {
                           faults->loseNextAnswer = true;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/platform/Clock.h"
-#include "core/services/EventLogRecord.h"
+#include "core/eventlog/EventLogRecord.h"
 
 namespace zr::sim {
 
@@ -24,18 +24,18 @@ class EventLog {
   public:
     EventLog();
 
-    void set(std::size_t index, const services::EventLogRecord& record);
+    void set(std::size_t index, const eventlog::EventLogRecord& record);
     // A record whose CRC byte is spoiled, as a worn memory cell might give it.
-    void setWithBadCrc(std::size_t index, const services::EventLogRecord& record);
+    void setWithBadCrc(std::size_t index, const eventlog::EventLogRecord& record);
     void clear();
     // The bytes of slot `index` as a read of `recordBytes` bytes gives them.
     std::vector<std::uint8_t> bytes(std::size_t index, std::size_t recordBytes) const;
     // The records held, with their slots, in slot order.
-    std::vector<services::EventLogEntry> entries() const;
+    std::vector<eventlog::EventLogEntry> entries() const;
 
   private:
     struct Slot {
-        std::optional<services::EventLogRecord> record;
+        std::optional<eventlog::EventLogRecord> record;
         bool badCrc = false;
     };
     mutable std::mutex mutex_;

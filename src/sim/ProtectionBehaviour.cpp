@@ -4,9 +4,10 @@
 #include <string>
 
 #include "core/config/ConfigRegisters.h"
+#include "core/config/UserString.h"
+#include "core/eventlog/EventLogRecord.h"
 #include "core/platform/RandomSource.h"
-#include "core/services/ProtectionData.h"
-#include "core/services/UserString.h"
+#include "core/protection/ProtectionData.h"
 #include "sim/DeviceRegisters.h"
 #include "sim/ResponseKey.h"
 #include "sim/VirtualDevice.h"
@@ -15,7 +16,7 @@ namespace zr::sim {
 
 namespace {
 
-using namespace services;
+using namespace protection;
 
 constexpr std::uint8_t kIllegalAddress = 0x02;
 constexpr std::uint8_t kIllegalValue = 0x03;
@@ -131,10 +132,10 @@ void installProtectionBehaviour(VirtualDevice& device, const DeviceSetup& setup)
 
     guard(device, state, config::kRegConfig,
           static_cast<std::uint16_t>(config::kFuelBlockBytes / 2), 1);
-    guard(device, state, kRegUserString, kUserStringRegisters, 1);
-    guard(device, state, kRegEventLog, 1, 1);
+    guard(device, state, config::kRegUserString, config::kUserStringRegisters, 1);
+    guard(device, state, eventlog::kRegEventLog, 1, 1);
     guard(device, state, kRegCardHeader, 4, 2);
-    guard(device, state, kCardRecordsFirst, kRegEventLog - kCardRecordsFirst, 2);
+    guard(device, state, kCardRecordsFirst, eventlog::kRegEventLog - kCardRecordsFirst, 2);
 }
 
 }  // namespace zr::sim

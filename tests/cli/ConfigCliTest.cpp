@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/config/DeviceConfig.h"
-#include "core/services/PasswordFiles.h"
+#include "core/protection/PasswordFiles.h"
 #include "support/Hex.h"
 #include "support/RunProgram.h"
 #include "support/SimRig.h"
@@ -177,7 +177,7 @@ TEST(ProtectCli, SetRequestResetAndRemove) {
                            {std::string(kPassword) + "\n", {}});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_TRUE(has(set.err, "Protection enabled"));
-    EXPECT_EQ(services::readRecordFile(folder.path(), 123456), kPassword);
+    EXPECT_EQ(protection::readRecordFile(folder.path(), 123456), kPassword);
     EXPECT_EQ(zrctl(rig, {"protect", "level"}).out, "level=2\n");
 
     const auto request = zrctl(rig, {"protect", "request"});

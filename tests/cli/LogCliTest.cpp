@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform/AtomicFile.h"
-#include "core/services/EventLogCsv.h"
+#include "core/eventlog/EventLogCsv.h"
 #include "sim/DeviceRegisters.h"
 #include "sim/EventLog.h"
 #include "support/Fixtures.h"
@@ -41,7 +41,7 @@ TEST(LogCli, ReadsTheTextFileAndTheCsvOfOneLog) {
     EXPECT_NE(r.err.find("File log.txt saved"), std::string::npos) << r.err;
 
     std::string error;
-    const auto table = services::readEventLogCsv(readText(dir.file("log.csv")), error);
+    const auto table = eventlog::readEventLogCsv(readText(dir.file("log.csv")), error);
     ASSERT_TRUE(table) << error;
     EXPECT_EQ(table->entries.size(), 19u);
     std::int64_t millilitres = 0;
@@ -67,7 +67,7 @@ TEST(LogCli, ASilentDeviceFailsWithTheLinesReadKept) {
     EXPECT_NE(r.err.find("Transfer error"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("The log was not read whole"), std::string::npos) << r.err;
     std::string error;
-    const auto table = services::readEventLogCsv(readText(dir.file("log.csv")), error);
+    const auto table = eventlog::readEventLogCsv(readText(dir.file("log.csv")), error);
     ASSERT_TRUE(table) << error;
     EXPECT_EQ(table->entries.size(), 8u);
 }

@@ -15,8 +15,8 @@
 #include "core/platform/Cp1251.h"
 #include "core/platform/HexText.h"
 #include "core/scripts/ScriptExport.h"
-#include "core/services/PasswordFiles.h"
-#include "core/services/UserString.h"
+#include "core/protection/PasswordFiles.h"
+#include "core/config/UserString.h"
 #include "sim/CardMemory.h"
 #include "support/LanguageScope.h"
 #include "support/RunProgram.h"
@@ -164,7 +164,7 @@ void furnish(SimRig& rig, const cards::CardList& list) {
     rig.device.cardMemory()->setRecords(false, 0, records, 32);
     rig.device.withMemory([&](sim::RegisterMemory& m) {
         m.setBytes(0x32, config::encodeConfig(block));
-        m.setBytes(services::kRegUserString, services::encodeUserString("Колонка 7"));
+        m.setBytes(config::kRegUserString, config::encodeUserString("Колонка 7"));
         m.setWord(0x2C, 1);
         m.setBytes(cards::kCurrentList.header,
                    cards::encodeCardListHeader({1700000000, static_cast<std::uint16_t>(list.size()),
@@ -188,8 +188,8 @@ TEST(ScriptsCli, ASecondDeviceSetUpLikeTheFirstFromItsExport) {
 
     // A fresh device holds something else.
     ASSERT_NE(memory(second, 0x32, 14), memory(first, 0x32, 14));
-    ASSERT_NE(memory(second, services::kRegUserString, 32),
-              memory(first, services::kRegUserString, 32));
+    ASSERT_NE(memory(second, config::kRegUserString, 32),
+              memory(first, config::kRegUserString, 32));
     const auto run = zrctl(second, {"script", "run", script});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("the template with register XXXX is left out"), std::string::npos);
@@ -199,8 +199,8 @@ TEST(ScriptsCli, ASecondDeviceSetUpLikeTheFirstFromItsExport) {
 
     const std::uint16_t header = cards::kCurrentList.header;
     EXPECT_EQ(memory(second, 0x32, 14), memory(first, 0x32, 14));
-    EXPECT_EQ(memory(second, services::kRegUserString, 32),
-              memory(first, services::kRegUserString, 32));
+    EXPECT_EQ(memory(second, config::kRegUserString, 32),
+              memory(first, config::kRegUserString, 32));
     EXPECT_EQ(memory(second, 0x2C, 1), memory(first, 0x2C, 1));
     EXPECT_EQ(second.device.cardMemory()->records(false, 0, list.size(), 32),
               first.device.cardMemory()->records(false, 0, list.size(), 32));
@@ -223,9 +223,9 @@ TEST(ScriptsCli, ExportFromAProtectedDeviceTakesTheRecordedPassword) {
     setup.password = "Secret12";
     SimRig rig(setup, {.openPort = false});
     app::NullLog quiet;
-    ASSERT_EQ(services::savePasswordFiles(dir.path(), setup.serial, "Secret12",
+    ASSERT_EQ(protection::savePasswordFiles(dir.path(), setup.serial, "Secret12",
                                           std::chrono::system_clock::now(), quiet),
-              services::PasswordRecord::Recorded);
+              protection::PasswordRecord::Recorded);
     const std::string out = dir.file("script.txt");
     const auto r = zrctl(rig, {"export", "--password-folder", dir.path(), "--out", out});
     ASSERT_EQ(r.exitCode, 0) << r.err;

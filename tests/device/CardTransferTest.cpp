@@ -253,7 +253,7 @@ TEST_F(CardTransferTest, ProtectedListNeedsThePasswordAndIsLockedAgain) {
     SimRig rig(fuelSetup(2));
     CardList list = makeCards(5);
     const auto images = prepareCardImages(list, false);
-    services::PasswordContext password;
+    protection::PasswordContext password;
     password.protectionSupported = true;
 
     const auto refused =
@@ -277,7 +277,7 @@ TEST_F(CardTransferTest, ProtectedListNeedsThePasswordAndIsLockedAgain) {
 TEST_F(CardTransferTest, SettingsProtectionLeavesTheCardListOpen) {
     SimRig rig(fuelSetup(1));
     CardList list = makeCards(2);
-    services::PasswordContext password;
+    protection::PasswordContext password;
     password.protectionSupported = true;
     const auto saved = saveCardList(rig.link, clock, log, progress,
                                     {true, false, prepareCardImages(list, false)}, password);

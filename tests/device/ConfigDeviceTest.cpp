@@ -9,7 +9,7 @@
 #include "core/config/PageToConfig.h"
 #include "core/link/Identification.h"
 #include "core/platform/Cp1251.h"
-#include "core/services/UserString.h"
+#include "core/config/UserString.h"
 #include "support/CaptureLog.h"
 #include "support/FixedWallClock.h"
 #include "support/SimRig.h"
@@ -249,26 +249,26 @@ TEST_F(ConfigDeviceTest, IdentifierOfSixtyFourCharactersHasNoTerminatingZero) {
     ASSERT_EQ(platform::utf8ToCp1251(text).size(), 64u);
     CaptureLog log;
     const auto w =
-        services::writeUserString(rig.link, platform::Clock::system(), log, 64, text, {true});
+        config::writeUserString(rig.link, platform::Clock::system(), log, 64, text, {true});
     EXPECT_TRUE(w.written);
     EXPECT_EQ(log.lines().back().text, "Identifier written");
     const auto stored =
         rig.device.withMemory([](sim::RegisterMemory& m) { return m.bytes(0x7FBC, 32); });
     EXPECT_EQ(std::string(stored.begin(), stored.end()), platform::utf8ToCp1251(text));
-    EXPECT_EQ(services::readUserString(rig.link, log, services::UserStringReader::Button), text);
+    EXPECT_EQ(config::readUserString(rig.link, log, config::UserStringReader::Button), text);
 }
 
 TEST_F(ConfigDeviceTest, IdentifierWriteNeedsATextAndAFuelController) {
     SimRig rig(test::setupFor(64));
     CaptureLog log;
-    EXPECT_FALSE(services::writeUserString(rig.link, platform::Clock::system(), log, 64, "", {true})
+    EXPECT_FALSE(config::writeUserString(rig.link, platform::Clock::system(), log, 64, "", {true})
                      .attempted);
     EXPECT_EQ(log.lines().back().text, "Identifier is not set");
     SimRig reader(test::setupFor(52));
-    EXPECT_FALSE(services::writeUserString(reader.link, platform::Clock::system(), log, 52, "x", {})
+    EXPECT_FALSE(config::writeUserString(reader.link, platform::Clock::system(), log, 52, "x", {})
                      .attempted);
     EXPECT_EQ(reader.device.answerCount(), 0);
-    EXPECT_FALSE(services::readUserString(reader.link, log, services::UserStringReader::Button));
+    EXPECT_FALSE(config::readUserString(reader.link, log, config::UserStringReader::Button));
     EXPECT_EQ(log.lines().back().text, "Register read failed: response error");
 }
 

@@ -6,8 +6,8 @@
 #include "core/link/DeviceType.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/LineSettings.h"
-#include "core/services/EventLogDownload.h"
-#include "core/services/EventLogErase.h"
+#include "core/eventlog/EventLogDownload.h"
+#include "core/eventlog/EventLogErase.h"
 #include "sim/DeviceRegisters.h"
 #include "sim/EventLog.h"
 #include "support/CaptureLog.h"
@@ -16,7 +16,7 @@
 #include "support/SimRig.h"
 #include "support/TempDir.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 namespace {
 
 using app::Language;
@@ -206,8 +206,8 @@ class EventLogEraseTest : public ::testing::Test {
     test::LanguageScope english_{Language::English};
     test::TempDir folder_;
 
-    PasswordContext password(const std::string& field) const {
-        PasswordContext c;
+    protection::PasswordContext password(const std::string& field) const {
+        protection::PasswordContext c;
         c.protectionSupported = true;
         c.passwordField = field;
         c.currentPassword = field;
@@ -252,7 +252,7 @@ TEST_F(EventLogEraseTest, ARefusedEraseIsAnError) {
     SimRig rig(test::setupFor(64));
     rig.device.faults().exceptionNext = 4;
     CaptureLog log;
-    PasswordContext none;
+    protection::PasswordContext none;
     const auto r = eraseEventLog(rig.link, platform::Clock::system(), log, none);
     EXPECT_TRUE(r.attempted);
     EXPECT_FALSE(r.erased);
@@ -263,4 +263,4 @@ TEST_F(EventLogEraseTest, ARefusedEraseIsAnError) {
 }
 
 }  // namespace
-}  // namespace zr::services
+}  // namespace zr::eventlog

@@ -16,8 +16,8 @@
 #include "core/platform/AtomicFile.h"
 #include "core/platform/IniFile.h"
 #include "core/scripts/ScriptExport.h"
-#include "core/services/EventLogDownload.h"
-#include "core/services/PasswordFiles.h"
+#include "core/eventlog/EventLogDownload.h"
+#include "core/protection/PasswordFiles.h"
 #include "support/CaptureLog.h"
 #include "support/LanguageScope.h"
 #include "support/SampleCards.h"
@@ -101,29 +101,29 @@ TEST(FaultDiskFull, EveryWriterKeepsThePreviousFileAndSaysTheDiskIsFull) {
         {"password record", "123456/123456pass.txt",
          [](const fs::path& folder, std::string& told) {
              CaptureLog log;
-             const auto r = services::savePasswordFiles(folder.string(), 123456, "NewPass1",
+             const auto r = protection::savePasswordFiles(folder.string(), 123456, "NewPass1",
                                                         std::chrono::system_clock::now(), log);
              told = allLines(log);
-             return r == services::PasswordRecord::Recorded;
+             return r == protection::PasswordRecord::Recorded;
          }},
         {"firmware store", "DOZE-01.30.eraw",
          [](const fs::path& folder, std::string& told) {
              const std::vector<std::uint8_t> image(3000, 0x5A);
              return firmware::UpdateStore(folder).write("DOZE-01.30", 1700000000, image, &told);
          }},
-        {"event log", services::kEventLogFileName,
+        {"event log", eventlog::kEventLogFileName,
          [&fuel](const fs::path& folder, std::string& told) {
              CaptureLog log;
              struct : cards::TransferProgress {
              } progress;
-             services::ReadLogInput in;
+             eventlog::ReadLogInput in;
              in.typeCode = 53;
              in.firmwareVersion = 117;
              in.speedIndex = 1;
-             const auto r = services::saveEventLog(fuel.link, log, progress, in,
-                                                   folder / services::kEventLogFileName);
+             const auto r = eventlog::saveEventLog(fuel.link, log, progress, in,
+                                                   folder / eventlog::kEventLogFileName);
              told = allLines(log);
-             return r.outcome == services::SaveLogOutcome::Saved;
+             return r.outcome == eventlog::SaveLogOutcome::Saved;
          }},
         {"help file", net::kHelpFileName,
          [&docs](const fs::path& folder, std::string& told) {

@@ -19,7 +19,7 @@
 #include "core/platform/AtomicFile.h"
 #include "core/scripts/ScriptFile.h"
 #include "core/scripts/ScriptRunner.h"
-#include "core/services/EventLogDownload.h"
+#include "core/eventlog/EventLogDownload.h"
 #include "core/session/DeviceSession.h"
 #include "sim/CardMemory.h"
 #include "sim/TagBehaviour.h"
@@ -243,30 +243,30 @@ class LogDownload final : public Operation {
         const auto file = dir_.file("reference.txt");
         CaptureLog log;
         NoProgress progress;
-        ASSERT_EQ(services::saveEventLog(rig.link, log, progress, input(rig), file).outcome,
-                  services::SaveLogOutcome::Saved);
+        ASSERT_EQ(eventlog::saveEventLog(rig.link, log, progress, input(rig), file).outcome,
+                  eventlog::SaveLogOutcome::Saved);
         ASSERT_TRUE(platform::readWholeFile(file, reference_));
         fs::remove(file);
     }
     Outcome run(SimRig& rig, int) override {
-        const auto file = dir_.file(services::kEventLogFileName);
+        const auto file = dir_.file(eventlog::kEventLogFileName);
         fs::remove(file);
         CaptureLog log;
         NoProgress progress;
-        const auto r = services::saveEventLog(rig.link, log, progress, input(rig), file);
+        const auto r = eventlog::saveEventLog(rig.link, log, progress, input(rig), file);
         std::string bytes;
         const bool there = platform::readWholeFile(file, bytes);
         // Nothing but the log's own file, whatever the outcome.
         const auto names = filesIn(dir_.path());
         EXPECT_TRUE(names.empty() ||
-                    names == std::vector<std::string>{services::kEventLogFileName});
-        return {r.outcome == services::SaveLogOutcome::Saved, there && bytes == reference_,
+                    names == std::vector<std::string>{eventlog::kEventLogFileName});
+        return {r.outcome == eventlog::SaveLogOutcome::Saved, there && bytes == reference_,
                 lastError(log)};
     }
 
   private:
-    static services::ReadLogInput input(SimRig& rig) {
-        services::ReadLogInput in;
+    static eventlog::ReadLogInput input(SimRig& rig) {
+        eventlog::ReadLogInput in;
         in.typeCode = rig.device.typeCode();
         in.firmwareVersion = 131;
         in.speedIndex = 1;  // 19200

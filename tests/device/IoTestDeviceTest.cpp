@@ -2,13 +2,13 @@
 // their inputs: the wiring lines, the verdicts and one line per faulty input.
 #include <gtest/gtest.h>
 
-#include "core/services/IoTest.h"
+#include "core/eventlog/IoTest.h"
 #include "sim/DeviceRegisters.h"
 #include "support/CaptureLog.h"
 #include "support/LanguageScope.h"
 #include "support/SimRig.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 namespace {
 
 using test::CaptureLog;
@@ -149,4 +149,4 @@ TEST_F(IoTestDevice, RussianWords) {
 }
 
 }  // namespace
-}  // namespace zr::services
+}  // namespace zr::eventlog

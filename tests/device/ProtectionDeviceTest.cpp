@@ -9,16 +9,16 @@
 #include "core/app/Language.h"
 #include "core/config/ConfigReader.h"
 #include "core/config/ConfigWriter.h"
-#include "core/services/PasswordFiles.h"
-#include "core/services/ProtectionCommands.h"
-#include "core/services/ProtectionData.h"
-#include "core/services/UserString.h"
+#include "core/protection/PasswordFiles.h"
+#include "core/protection/ProtectionCommands.h"
+#include "core/protection/ProtectionData.h"
+#include "core/config/UserString.h"
 #include "sim/ResponseKey.h"
 #include "support/CaptureLog.h"
 #include "support/SimRig.h"
 #include "support/TempDir.h"
 
-namespace zr::services {
+namespace zr::protection {
 namespace {
 
 using namespace std::chrono_literals;
@@ -373,14 +373,14 @@ TEST_F(ProtectionDeviceTest, IdentifierWriteUnlocksAndLocksAgain) {
     SimRig rig(protectedSpec(1, 64));
     CaptureLog log;
     const auto refused =
-        writeUserString(rig.link, platform::Clock::system(), log, 64, "Station", context(""));
+        config::writeUserString(rig.link, platform::Clock::system(), log, 64, "Station", context(""));
     EXPECT_FALSE(refused.attempted);
     EXPECT_EQ(log.lines().back().text, "Введите пароль на вкладке защиты");
-    const auto w = writeUserString(rig.link, platform::Clock::system(), log, 64, "Station",
+    const auto w = config::writeUserString(rig.link, platform::Clock::system(), log, 64, "Station",
                                    context(kPassword));
     EXPECT_TRUE(w.written);
-    EXPECT_EQ(readUserString(rig.link, log, UserStringReader::Button), "Station");
-    EXPECT_EQ(rig.link.writeRegisters(kRegUserString, encodeUserString("x"), 400ms).error,
+    EXPECT_EQ(config::readUserString(rig.link, log, config::UserStringReader::Button), "Station");
+    EXPECT_EQ(rig.link.writeRegisters(config::kRegUserString, config::encodeUserString("x"), 400ms).error,
               link::LinkError::ExceptionAnswer);
 }
 
@@ -395,4 +395,4 @@ TEST_F(ProtectionDeviceTest, PasswordsAreNeverReadableFromTheDevice) {
 }
 
 }  // namespace
-}  // namespace zr::services
+}  // namespace zr::protection

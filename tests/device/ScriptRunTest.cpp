@@ -7,7 +7,7 @@
 #include "core/config/ConfigRegisters.h"
 #include "core/scripts/ScriptFile.h"
 #include "core/scripts/ScriptRunner.h"
-#include "core/services/UserString.h"
+#include "core/config/UserString.h"
 #include "support/LanguageScope.h"
 #include "support/NoSleepClock.h"
 #include "support/SimRig.h"

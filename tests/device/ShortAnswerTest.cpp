@@ -10,9 +10,9 @@
 #include "core/config/ConfigRegisters.h"
 #include "core/link/Identification.h"
 #include "core/link/ReplyTimeouts.h"
-#include "core/services/Protection.h"
-#include "core/services/ProtectionCommands.h"
-#include "core/services/UserString.h"
+#include "core/protection/Protection.h"
+#include "core/protection/ProtectionCommands.h"
+#include "core/config/UserString.h"
 #include "core/session/DeviceSession.h"
 #include "support/CaptureLog.h"
 #include "support/NoSleepClock.h"
@@ -77,15 +77,15 @@ TEST_F(ShortAnswerTest, EveryReaderTakesAShortAnswerAsAFailure) {
          [&](SimRig& r, CaptureLog&) { return readVersionText(r.link, clock, 200ms).has_value(); }},
         {"protection level", 53, 1,
          [&](SimRig& r, CaptureLog&) {
-             return services::readProtectionLevel(r.link, clock).has_value();
+             return protection::readProtectionLevel(r.link, clock).has_value();
          }},
         {"request key", 53, 1,
          [&](SimRig& r, CaptureLog& log) {
-             return services::readRequestKey(r.link, log, 1).done();
+             return protection::readRequestKey(r.link, log, 1).done();
          }},
         {"identifier string", 53, 0,
          [&](SimRig& r, CaptureLog& log) {
-             return services::readUserString(r.link, log, services::UserStringReader::Button)
+             return config::readUserString(r.link, log, config::UserStringReader::Button)
                  .has_value();
          }},
         {"fuel configuration", 53, 0,

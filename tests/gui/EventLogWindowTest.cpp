@@ -16,7 +16,7 @@
 
 #include "SimulatedDevice.h"
 #include "core/platform/AtomicFile.h"
-#include "core/services/EventLogCsv.h"
+#include "core/eventlog/EventLogCsv.h"
 #include "gui/cards/CardsPage.h"
 #include "gui/config/SettingsPage.h"
 #include "gui/firmware/FirmwarePage.h"
@@ -33,9 +33,9 @@
 using namespace zr;
 using test::SimulatedDevice;
 
-Q_DECLARE_METATYPE(zr::services::SaveLogResult)
-Q_DECLARE_METATYPE(zr::services::EraseLogResult)
-Q_DECLARE_METATYPE(zr::services::IoTestResult)
+Q_DECLARE_METATYPE(zr::eventlog::SaveLogResult)
+Q_DECLARE_METATYPE(zr::eventlog::EraseLogResult)
+Q_DECLARE_METATYPE(zr::eventlog::IoTestResult)
 
 namespace {
 
@@ -243,12 +243,12 @@ class EventLogWindowTest : public QObject {
         app::setLanguage(app::Language::English);
         sim::EventLog log;
         sim::fillSampleEventLog(log, 0xF0, "DOZE-1.31");
-        const services::EventLogFormat format{true, true, false};
+        const eventlog::EventLogFormat format{true, true, false};
         QTemporaryDir dir;
         auto file = [&](const char* name) { return (dir.path() + "/" + name).toStdString(); };
         const std::string csv = file("log.csv");
         QVERIFY(
-            platform::writeFileAtomically(csv, services::writeEventLogCsv(log.entries(), format)));
+            platform::writeFileAtomically(csv, eventlog::writeEventLogCsv(log.entries(), format)));
 
         gui::EventLogViewer viewer;
         QStringList warnings;

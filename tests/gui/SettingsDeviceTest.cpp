@@ -21,9 +21,9 @@
 #include "UserInput.h"
 #include "core/config/DeviceClock.h"
 #include "core/link/ModbusFrame.h"
-#include "core/services/PasswordFiles.h"
-#include "core/services/ProtectionData.h"
-#include "core/services/UserString.h"
+#include "core/protection/PasswordFiles.h"
+#include "core/protection/ProtectionData.h"
+#include "core/config/UserString.h"
 #include "gui/cards/CardsPage.h"
 #include "gui/config/OutputEditors.h"
 #include "gui/config/SettingsController.h"
@@ -45,7 +45,7 @@ namespace {
 constexpr std::uint32_t kSerial = 123456;  // every simulated device's
 
 std::filesystem::path recordFile(gui::TForm1& form) {
-    return services::recordFilePath(form.passwordFolder().toStdString(), kSerial);
+    return protection::recordFilePath(form.passwordFolder().toStdString(), kSerial);
 }
 
 std::string contents(const std::filesystem::path& file) {
@@ -62,7 +62,7 @@ std::uint32_t deviceClock(SimulatedDevice& sim) {
 
 std::uint16_t protectionLevel(SimulatedDevice& sim) {
     const auto answer = sim.device.handleFrame(
-        link::buildReadRequest(sim.device.address(), services::kRegProtectionLevel, 1));
+        link::buildReadRequest(sim.device.address(), protection::kRegProtectionLevel, 1));
     return static_cast<std::uint16_t>((*answer)[3] << 8 | (*answer)[4]);
 }
 
@@ -189,7 +189,7 @@ class SettingsDeviceTest : public QObject {
         stored.port = {sim.device.address(), 4, 0};
         sim.setBlock(stored);
         sim.device.withMemory([](sim::RegisterMemory& m) {
-            m.setBytes(services::kRegUserString, services::encodeUserString("Pump 7"));
+            m.setBytes(config::kRegUserString, config::encodeUserString("Pump 7"));
         });
         auto form = connect(sim);
         QVERIFY(form);
@@ -233,7 +233,7 @@ class SettingsDeviceTest : public QObject {
         QCOMPARE(block.timeOffset, std::int16_t{2});
         QCOMPARE(block.conversionFactor, 250.5f);
         QCOMPARE(block.valveCutoff, 2.5f);
-        QCOMPARE(services::decodeUserString(sim.bytes(services::kRegUserString, 32)),
+        QCOMPARE(config::decodeUserString(sim.bytes(config::kRegUserString, 32)),
                  std::string("Pump 8"));
 
         choose(s.cbDevMode, 0);
@@ -357,7 +357,7 @@ class SettingsDeviceTest : public QObject {
         field->setText(text);
         p.btWriteUserString->click();
         QVERIFY(logged(*form, "Identifier written"));
-        const auto stored = sim.bytes(services::kRegUserString, 32);
+        const auto stored = sim.bytes(config::kRegUserString, 32);
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(stored.data()), 64), text.toLatin1());
 
         field->clear();
@@ -368,7 +368,7 @@ class SettingsDeviceTest : public QObject {
         field->clear();
         p.btWriteUserString->click();
         QVERIFY(logged(*form, "Identifier is not set"));
-        QCOMPARE(sim.bytes(services::kRegUserString, 32), stored);
+        QCOMPARE(sim.bytes(config::kRegUserString, 32), stored);
     }
 
     void newAddressNeedsTheAddressInThePortRow() {

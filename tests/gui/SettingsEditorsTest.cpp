@@ -17,7 +17,7 @@
 #include "GuiFixture.h"
 #include "UserInput.h"
 #include "core/app/Language.h"
-#include "core/services/PasswordRules.h"
+#include "core/protection/PasswordRules.h"
 #include "gui/app/LogPanel.h"
 #include "gui/config/OutputEditors.h"
 #include "gui/config/SettingsController.h"
@@ -270,9 +270,9 @@ class SettingsEditorsTest : public QObject {
         const auto& p = form_->protectionPage->ui;
         p.btRandom->click();
         const std::string generated = p.teParole->text().toStdString();
-        QVERIFY(services::isWellFormedPassword(generated));
+        QVERIFY(protection::isWellFormedPassword(generated));
         for (char c : generated)
-            QVERIFY(services::kPasswordAlphabet.find(c) != std::string_view::npos);
+            QVERIFY(protection::kPasswordAlphabet.find(c) != std::string_view::npos);
         QCOMPARE(form_->protectionController->currentPassword(), generated);
 
         p.cbViewParole->click();

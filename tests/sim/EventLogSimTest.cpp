@@ -2,7 +2,7 @@
 // the zrsim options that set them up.
 #include <gtest/gtest.h>
 
-#include "core/services/EventLogRecord.h"
+#include "core/eventlog/EventLogRecord.h"
 #include "sim/DeviceRegisters.h"
 #include "sim/EventLog.h"
 #include "sim/SimOptions.h"
@@ -12,7 +12,7 @@ namespace zr::sim {
 namespace {
 
 using namespace std::chrono_literals;
-using services::kRegEventLog;
+using eventlog::kRegEventLog;
 
 TEST(EventLogSim, RecordsAreReadWholeAtTheSizeTheDeviceUses) {
     // DOZE-1.20 keeps 40-byte records until it keeps names.
@@ -25,19 +25,19 @@ TEST(EventLogSim, RecordsAreReadWholeAtTheSizeTheDeviceUses) {
     };
     const auto record = read(4, 20);
     ASSERT_TRUE(record.ok());
-    const auto decoded = services::decodeEventLogRecord(record.data);
+    const auto decoded = eventlog::decodeEventLogRecord(record.data);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->fuelMl, 12345);
     EXPECT_EQ(read(4, 32).exceptionCode, 0x02);  // not a whole record
     EXPECT_EQ(read(1024, 20).exceptionCode, 0x02);
-    EXPECT_EQ(services::checkEventLogRecord(read(5, 20).data), services::RecordState::Empty);
-    EXPECT_EQ(services::checkEventLogRecord(read(8, 20).data), services::RecordState::BadCrc);
+    EXPECT_EQ(eventlog::checkEventLogRecord(read(5, 20).data), eventlog::RecordState::Empty);
+    EXPECT_EQ(eventlog::checkEventLogRecord(read(8, 20).data), eventlog::RecordState::BadCrc);
 
     rig.device.withMemory([](RegisterMemory& m) { m.setWord(kRegSurnameMode, 1); });
     EXPECT_EQ(read(4, 20).exceptionCode, 0x02);
     const auto withNames = read(4, 32);
     ASSERT_TRUE(withNames.ok());
-    EXPECT_EQ(services::driverNameOf(*services::decodeEventLogRecord(withNames.data)),
+    EXPECT_EQ(eventlog::driverNameOf(*eventlog::decodeEventLogRecord(withNames.data)),
               "Петров Сергей");
 }
 
@@ -73,7 +73,7 @@ TEST(EventLogSim, OptionsOfTheLogAndTheTestRegister) {
     EventLog log;
     fillEventLog(log, EventLogFill::Full, 0xD0, "DUZI-1.25");
     const auto entries = log.entries();
-    ASSERT_EQ(entries.size(), services::kEventLogRecords);
+    ASSERT_EQ(entries.size(), eventlog::kEventLogRecords);
     EXPECT_EQ(entries.back().entry, 1024);
     EXPECT_FALSE(entries.back().record.event);
 }

@@ -17,8 +17,8 @@
 #include "core/platform/Cp1251.h"
 #include "core/platform/NumberText.h"
 #include "core/scripts/ScriptExport.h"
-#include "core/services/ProtectionData.h"
-#include "core/services/UserString.h"
+#include "core/protection/ProtectionData.h"
+#include "core/config/UserString.h"
 
 namespace zr::cli {
 
@@ -101,7 +101,7 @@ std::optional<ExportOptions> parseExport(std::vector<std::string> args, bool wit
         return refused("--family is needed when no device is read (--port)");
     // The identifier field takes 64 characters, one byte each in the device.
     if (o.identifier &&
-        platform::utf8ToCp1251(*o.identifier).size() > services::kUserStringMaxLength)
+        platform::utf8ToCp1251(*o.identifier).size() > config::kUserStringMaxLength)
         return refused("--id takes at most 64 characters");
     return o;
 }
@@ -121,7 +121,7 @@ config::DeviceConfig startingBlock(std::uint8_t typeCode) {
 // What the window would hold after connecting to the device: its configuration,
 // identifier, protection level, card list and surname mode.
 bool readDevice(CliContext& c, const ExportOptions& o, scripts::ScriptExportInput& in,
-                services::PasswordContext& password) {
+                protection::PasswordContext& password) {
     const auto device = identifyDevice(c);
     if (!device) return false;
     const link::DeviceIdentity& id = device->identity;
@@ -144,12 +144,12 @@ bool readDevice(CliContext& c, const ExportOptions& o, scripts::ScriptExportInpu
 
     auto& clock = platform::Clock::system();
     if (fuel && f.protection) {
-        const auto level = services::readProtectionLevel(c.link, clock);
+        const auto level = protection::readProtectionLevel(c.link, clock);
         if (!level) {
             c.log.error(tr2("Уровень защиты не прочитан", "The protection level was not read"));
             return false;
         }
-        in.levelItem = services::levelItem(*level);
+        in.levelItem = protection::levelItem(*level);
     }
     password = passwordContext(*device, o.passwordOptions);
 
@@ -218,7 +218,7 @@ int runExport(CliContext& c, const std::vector<std::string>& args) {
     if (!o) return kExitUsage;
 
     scripts::ScriptExportInput in;
-    services::PasswordContext password;
+    protection::PasswordContext password;
     if (withPort) {
         if (!readDevice(c, *o, in, password)) return kExitFailure;
     } else {
@@ -233,7 +233,7 @@ int runExport(CliContext& c, const std::vector<std::string>& args) {
     } else if (!withPort) {
         password.passwordField = passwordFrom(std::nullopt);
     }
-    in.password = services::resolvePassword(password).currentPassword;
+    in.password = protection::resolvePassword(password).currentPassword;
     in.now = platform::Clock::system().wallNow();
     const bool fuel = isFuel(in.typeCode);
     const int level = in.levelItem;

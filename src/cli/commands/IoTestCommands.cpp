@@ -5,7 +5,7 @@
 
 #include "cli/DeviceAccess.h"
 #include "core/app/Language.h"
-#include "core/services/IoTest.h"
+#include "core/eventlog/IoTest.h"
 
 namespace zr::cli {
 
@@ -21,7 +21,7 @@ int runIoTest(CliContext& c, const std::vector<std::string>& args) {
     // The capability byte as the device gave it, with the Wiegand bit that some
     // firmware has without saying so.
     const std::uint8_t caps = device->versionRead ? device->features.caps : device->identity.caps;
-    services::prepareIoTest(c.link, c.log, type, caps);
+    eventlog::prepareIoTest(c.link, c.log, type, caps);
     if (!yes) {
         std::cerr << app::tr2("Соедините провода и нажмите Enter",
                               "Connect the wires, then press Enter")
@@ -29,13 +29,13 @@ int runIoTest(CliContext& c, const std::vector<std::string>& args) {
         std::string line;
         if (!std::getline(std::cin, line)) {
             // Nobody answered: leave the device as the test's end would.
-            c.link.writeOne(services::kRegTestIo, services::kIoTestEnd,
+            c.link.writeOne(eventlog::kRegTestIo, eventlog::kIoTestEnd,
                             std::chrono::milliseconds(50));
             c.log.error(app::tr2("Тест прерван", "Test cancelled"));
             return kExitFailure;
         }
     }
-    const auto result = services::measureIoTest(c.link, c.log, type, caps);
+    const auto result = eventlog::measureIoTest(c.link, c.log, type, caps);
     std::cout << "passed=" << (result.passed() ? "yes" : "no") << "\n";
     return result.passed() ? kExitOk : kExitFailure;
 }

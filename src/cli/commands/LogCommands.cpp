@@ -10,14 +10,14 @@
 #include "core/config/ConfigReader.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Clock.h"
-#include "core/services/EventLogCsv.h"
-#include "core/services/EventLogDownload.h"
-#include "core/services/EventLogErase.h"
+#include "core/eventlog/EventLogCsv.h"
+#include "core/eventlog/EventLogDownload.h"
+#include "core/eventlog/EventLogErase.h"
 
 namespace zr::cli {
 
 using app::tr2;
-using namespace services;
+using namespace eventlog;
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "core/app/Language.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Cp1251.h"
-#include "core/services/PasswordRules.h"
-#include "core/services/Protection.h"
-#include "core/services/ProtectionCommands.h"
-#include "core/services/UserString.h"
+#include "core/protection/PasswordRules.h"
+#include "core/protection/Protection.h"
+#include "core/protection/ProtectionCommands.h"
+#include "core/config/UserString.h"
 
 namespace zr::cli {
 
@@ -30,20 +30,20 @@ std::optional<link::DeviceIdentity> protectedDevice(CliContext& c) {
 // The level box's entry as the page shows it after reading the level; nullopt when the
 // level could not be read.
 std::optional<int> currentLevelItem(CliContext& c) {
-    const auto level = services::readProtectionLevel(c.link, platform::Clock::system());
+    const auto level = protection::readProtectionLevel(c.link, platform::Clock::system());
     if (!level) c.log.error(tr2("Уровень защиты не считан", "Protection level was not read"));
-    return level ? std::optional<int>(services::levelItem(*level)) : std::nullopt;
+    return level ? std::optional<int>(protection::levelItem(*level)) : std::nullopt;
 }
 
 std::optional<std::string> passwordArgument(const std::vector<std::string>& args, std::size_t at) {
     const std::string password =
         passwordFrom(at < args.size() ? std::optional(args[at]) : std::nullopt);
-    if (services::isWellFormedPassword(password)) return password;
+    if (protection::isWellFormedPassword(password)) return password;
     std::cerr << "zrctl: the password takes 8 Latin letters or digits\n";
     return std::nullopt;
 }
 
-int exitOf(const services::ProtectionCommandResult& r) {
+int exitOf(const protection::ProtectionCommandResult& r) {
     return r.done() ? kExitOk : kExitFailure;
 }
 
@@ -58,9 +58,9 @@ int protectSet(CliContext& c, const std::vector<std::string>& args) {
     if (!password) return kExitUsage;
     const auto device = protectedDevice(c);
     if (!device) return kExitFailure;
-    const services::SetProtectionInput in{std::stoi(rest[0]), *password, options.folder,
+    const protection::SetProtectionInput in{std::stoi(rest[0]), *password, options.folder,
                                           device->serial};
-    const auto r = services::setProtection(c.link, platform::Clock::system(), c.log, in);
+    const auto r = protection::setProtection(c.link, platform::Clock::system(), c.log, in);
     // The device is protected now, with a password nobody may find again: a script must
     // not take that for plain success.
     if (r.done() && r.passwordNotRecorded) {
@@ -77,15 +77,15 @@ int protectRemove(CliContext& c, const std::vector<std::string>& args) {
     if (!password) return kExitUsage;
     if (!protectedDevice(c)) return kExitFailure;
     return exitOf(
-        services::removeProtection(c.link, platform::Clock::system(), c.log, *password, *password));
+        protection::removeProtection(c.link, platform::Clock::system(), c.log, *password, *password));
 }
 
 int protectRequest(CliContext& c) {
     if (!protectedDevice(c)) return kExitFailure;
     const auto item = currentLevelItem(c);
     if (!item) return kExitFailure;
-    const auto r = services::readRequestKey(c.link, c.log, *item);
-    if (r.outcome == services::CommandOutcome::NotAllowed) return kExitFailure;
+    const auto r = protection::readRequestKey(c.link, c.log, *item);
+    if (r.outcome == protection::CommandOutcome::NotAllowed) return kExitFailure;
     if (!r.done()) {
         c.log.error(tr2("Ключ устройства не считан", "The device key was not read"));
         return kExitFailure;
@@ -98,7 +98,7 @@ int protectReset(CliContext& c, const std::string& responseKey) {
     if (!protectedDevice(c)) return kExitFailure;
     const auto item = currentLevelItem(c);
     if (!item) return kExitFailure;
-    return exitOf(services::removeWithResponseKey(c.link, c.log, *item, responseKey));
+    return exitOf(protection::removeWithResponseKey(c.link, c.log, *item, responseKey));
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ int runProtect(CliContext& c, const std::vector<std::string>& args) {
     const std::string& what = args[0];
     if (what == "level" && args.size() == 1) {
         if (!protectedDevice(c)) return kExitFailure;
-        const auto level = services::readProtectionLevel(c.link, platform::Clock::system());
+        const auto level = protection::readProtectionLevel(c.link, platform::Clock::system());
         if (!level) {
             c.log.error(tr2("Уровень защиты не считан", "Protection level was not read"));
             return kExitFailure;
@@ -128,7 +128,7 @@ int runId(CliContext& c, const std::vector<std::string>& args) {
     if (args[0] == "read" && args.size() == 1) {
         if (!identifyDevice(c)) return kExitFailure;
         const auto text =
-            services::readUserString(c.link, c.log, services::UserStringReader::Button);
+            config::readUserString(c.link, c.log, config::UserStringReader::Button);
         if (!text) {
             c.log.error(tr2("Идентификатор не считан", "Identifier was not read"));
             return kExitFailure;
@@ -142,7 +142,7 @@ int runId(CliContext& c, const std::vector<std::string>& args) {
     std::string error;
     if (!takePasswordOptions(rest, options, error) || rest.size() != 1) return kExitUsage;
     const std::string raw = platform::utf8ToCp1251(rest[0]);
-    if (platform::cp1251ToUtf8(raw) != rest[0] || raw.size() > services::kUserStringMaxLength) {
+    if (platform::cp1251ToUtf8(raw) != rest[0] || raw.size() > config::kUserStringMaxLength) {
         std::cerr
             << "zrctl: the identifier takes at most 64 characters of the Cyrillic code page\n";
         return kExitUsage;
@@ -155,7 +155,7 @@ int runId(CliContext& c, const std::vector<std::string>& args) {
                         "Only fuelling controllers hold an identifier"));
         return kExitFailure;
     }
-    const auto r = services::writeUserString(c.link, platform::Clock::system(), c.log, id.typeCode,
+    const auto r = config::writeUserString(c.link, platform::Clock::system(), c.log, id.typeCode,
                                              rest[0], passwordContext(*device, options));
     return r.written ? kExitOk : kExitFailure;
 }

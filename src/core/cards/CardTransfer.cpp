@@ -184,19 +184,19 @@ WriteCardsResult writeCardList(link::ModbusLink& link, platform::Clock& clock, a
 
 SaveCardsResult saveCardList(link::ModbusLink& link, platform::Clock& clock, app::Log& log,
                              TransferProgress& progress, const WriteCardsInput& input,
-                             const services::PasswordContext& password) {
+                             const protection::PasswordContext& password) {
     SaveCardsResult result;
     clock.sleepFor(20ms);
-    result.unlock = services::unlock(link, clock, log, services::UnlockKind::CardList, password);
+    result.unlock = protection::unlock(link, clock, log, protection::UnlockKind::CardList, password);
     if (result.unlock.failed()) return result;
     result.write = writeCardList(link, clock, log, progress, input);
     if (password.protectionSupported) {
         clock.sleepFor(20ms);
-        services::PasswordContext again = password;
+        protection::PasswordContext again = password;
         again.currentPassword = result.unlock.currentPassword;
-        const services::UnlockResult second =
-            services::unlock(link, clock, log, services::UnlockKind::CardList, again);
-        if (second.outcome != 0) services::restoreProtection(link, clock);
+        const protection::UnlockResult second =
+            protection::unlock(link, clock, log, protection::UnlockKind::CardList, again);
+        if (second.outcome != 0) protection::restoreProtection(link, clock);
     }
     return result;
 }

@@ -9,7 +9,7 @@
 #include "core/cards/CardRecord.h"
 #include "core/link/ModbusLink.h"
 #include "core/platform/Clock.h"
-#include "core/services/Protection.h"
+#include "core/protection/Protection.h"
 
 namespace zr::cards {
 
@@ -74,7 +74,7 @@ WriteCardsResult writeCardList(link::ModbusLink& link, platform::Clock& clock, a
                                TransferProgress& progress, const WriteCardsInput& input);
 
 struct SaveCardsResult {
-    services::UnlockResult unlock;  // the first unlock: level and current password
+    protection::UnlockResult unlock;  // the first unlock: level and current password
     WriteCardsResult write;
     bool attempted() const { return !unlock.failed(); }
 };
@@ -84,6 +84,6 @@ struct SaveCardsResult {
 // protection put back.
 SaveCardsResult saveCardList(link::ModbusLink& link, platform::Clock& clock, app::Log& log,
                              TransferProgress& progress, const WriteCardsInput& input,
-                             const services::PasswordContext& password);
+                             const protection::PasswordContext& password);
 
 }  // namespace zr::cards

@@ -3,7 +3,7 @@
 #include "core/app/Language.h"
 #include "core/config/ConfigToPage.h"
 #include "core/link/ReplyTimeouts.h"
-#include "core/services/UserString.h"
+#include "core/config/UserString.h"
 
 namespace zr::config {
 
@@ -50,7 +50,7 @@ ReadConfigResult readConfiguration(link::ModbusLink& link, app::Log& log,
     if (in.withMessages) log.info(tr2("Конфигурация считана", "Configuration read"));
     if (layout == BlockLayout::Fuel && in.hasUserString)
         r.userString =
-            services::readUserString(link, log, services::UserStringReader::Configuration);
+            config::readUserString(link, log, config::UserStringReader::Configuration);
     return r;
 }
 

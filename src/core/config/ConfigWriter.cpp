@@ -7,7 +7,7 @@
 #include "core/config/DeviceClock.h"
 #include "core/link/Identification.h"
 #include "core/link/ReplyTimeouts.h"
-#include "core/services/UserString.h"
+#include "core/config/UserString.h"
 
 namespace zr::config {
 
@@ -83,7 +83,7 @@ SaveConfigResult saveConfiguration(link::ModbusLink& link, platform::Clock& cloc
 
     const bool fuel = layoutOf(in.block) == BlockLayout::Fuel;
     if (fuel) {
-        r.unlock = services::unlock(link, clock, log, services::UnlockKind::Settings, in.password);
+        r.unlock = protection::unlock(link, clock, log, protection::UnlockKind::Settings, in.password);
         if (r.unlock.failed()) return r;
     }
     if (in.image)
@@ -110,10 +110,10 @@ SaveConfigResult saveConfiguration(link::ModbusLink& link, platform::Clock& cloc
     }
 
     if (in.userString) {
-        services::PasswordContext password = in.password;
+        protection::PasswordContext password = in.password;
         password.currentPassword = r.unlock.currentPassword;
         const auto idWrite =
-            services::writeUserStringWithConfiguration(link, clock, log, *in.userString, password);
+            config::writeUserStringWithConfiguration(link, clock, log, *in.userString, password);
         r.unlock.currentPassword = idWrite.unlock.currentPassword;
     }
     r.speedChanged = portOf(in.block).speed != in.pcSpeedIndex;
@@ -128,11 +128,11 @@ SaveConfigResult saveConfiguration(link::ModbusLink& link, platform::Clock& cloc
                       "Device address changed.\nChange the address in configurator."));
 
     if (r.unlock.mustRestore()) {
-        services::restoreProtection(link, clock);
+        protection::restoreProtection(link, clock);
         // Nobody answered: lock it wherever it may be listening.
         if (deviceLost) {
             link.setAddress(newAddress);
-            services::restoreProtection(link, clock);
+            protection::restoreProtection(link, clock);
         }
     }
     if (fuel && in.setClockAfter)

@@ -8,7 +8,7 @@
 #include "core/config/DeviceConfig.h"
 #include "core/link/ModbusLink.h"
 #include "core/platform/Clock.h"
-#include "core/services/Protection.h"
+#include "core/protection/Protection.h"
 
 namespace zr::config {
 
@@ -19,7 +19,7 @@ struct SaveConfigInput {
     std::uint8_t deviceAddress = 0;     // the address the PC talks to
     DeviceConfig block;                 // built from the page (buildFuelConfig / buildReaderConfig)
     std::optional<DeviceConfig> image;  // the block last read or written
-    services::PasswordContext password;     // fuel controllers unlock with it
+    protection::PasswordContext password;     // fuel controllers unlock with it
     // The identifier string, written after the block on devices that have it. Give it only
     // when it was read from this device: otherwise the save would replace the device's
     // text with whatever the field happens to hold.
@@ -37,7 +37,7 @@ struct SaveConfigResult {
     // The device now listens at another address than the PC's: the caller clears
     // linkUp so that the device is identified again at the address the PC uses.
     bool addressChanged = false;
-    services::UnlockResult unlock;  // level read and current password for the Protection page
+    protection::UnlockResult unlock;  // level read and current password for the Protection page
     std::optional<bool> clockSet;   // when the clock was set after the save
 };
 

@@ -12,9 +12,9 @@
 #include "core/config/TextFields.h"
 #include "core/link/DeviceType.h"
 #include "core/scripts/ScriptText.h"
-#include "core/services/ProtectionCommands.h"
-#include "core/services/ProtectionData.h"
-#include "core/services/UserString.h"
+#include "core/protection/ProtectionCommands.h"
+#include "core/protection/ProtectionData.h"
+#include "core/config/UserString.h"
 
 namespace zr::scripts {
 
@@ -99,8 +99,8 @@ void configLines(ScriptText& out, const Bytes& block, std::span<const ConfigLine
 void identifierSection(ScriptText& out, const std::string& identifier) {
     out.section({"Команды чтения и записи идентификатора",
                  "Commands for reading and writing the identifier"});
-    out.read("7FBC", static_cast<int>(services::kUserStringBytes));
-    out.write("7FBC", services::encodeUserString(identifier), kListTimeout);
+    out.read("7FBC", static_cast<int>(config::kUserStringBytes));
+    out.write("7FBC", config::encodeUserString(identifier), kListTimeout);
 }
 
 // The level request always; the commands that carry the password only with a level
@@ -118,16 +118,16 @@ bool protectionSection(ScriptText& out, std::uint8_t address, int levelItem,
         "и списка карт",
         "// where X=0 - no protection, X=1 - settings write protection, X=2 - settings and card "
         "list write protection"});
-    if (levelItem == 0 || password.size() != services::kPasswordLength) return false;
+    if (levelItem == 0 || password.size() != protection::kPasswordLength) return false;
     out.comment({"Временное снятие защиты", "Temporary protection removal"});
-    out.write("50", services::encodePresentPassword(password), kConfigTimeout);
+    out.write("50", protection::encodePresentPassword(password), kConfigTimeout);
     out.comment({"Восстановление защиты", "Protection restore"});
     out.write("5a", std::array<std::uint8_t, 2>{0, 0}, kConfigTimeout);
     out.comment({"Сбросить (стереть) уровень защиты и пароль",
                  "Reset (clear) protection level and password"});
-    out.write("56", services::encodeRemovePassword(password), kConfigTimeout);
+    out.write("56", protection::encodeRemovePassword(password), kConfigTimeout);
     out.comment({"Установить уровень защиты и пароль", "Set protection level and password"});
-    out.write("52", services::encodeSetProtection(static_cast<std::uint16_t>(levelItem), password),
+    out.write("52", protection::encodeSetProtection(static_cast<std::uint16_t>(levelItem), password),
               kConfigTimeout);
     return true;
 }

@@ -9,7 +9,7 @@
 #include "core/app/Language.h"
 #include "core/cards/SurnameMode.h"
 #include "core/config/ConfigLists.h"
-#include "core/services/Protection.h"
+#include "core/protection/Protection.h"
 #include "core/link/PortMessages.h"
 #include "core/link/ReplyTimeouts.h"
 #include "core/platform/PortList.h"
@@ -169,7 +169,7 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
     state_.protectionSupported = device.versionRead && fuel && features_.protection;
     if (state_.protectionSupported) {
         clock_.sleepFor(50ms);
-        device.protectionLevel = services::readProtectionLevel(link_, clock_);
+        device.protectionLevel = protection::readProtectionLevel(link_, clock_);
     }
 
     // Card records with or without surnames.

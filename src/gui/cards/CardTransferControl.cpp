@@ -32,7 +32,7 @@ struct CardTransferControl::Inbox {
     struct Write {
         std::vector<CardImage> images;
         bool surnames = false;
-        services::PasswordContext password;
+        protection::PasswordContext password;
     };
     std::mutex mutex;
     bool oldList = false;
@@ -117,7 +117,7 @@ void CardTransferControl::installHandlers() {
         in.surnamesSupported = supportedBy(s);
         in.surnameMode = write->surnames;
         in.images = std::move(write->images);
-        services::PasswordContext password = write->password;
+        protection::PasswordContext password = write->password;
         password.protectionSupported = state.protectionSupported;
         SessionProgress progress(s.events(), state);
         SaveCardsResult r = saveCardList(s.link(), s.clock(), s.events(), progress, in, password);

@@ -26,7 +26,7 @@ EventLogChart::EventLogChart(QWidget* parent) : QChartView(parent) {
     showDays({});
 }
 
-void EventLogChart::showDays(const std::vector<services::DayLitres>& days) {
+void EventLogChart::showDays(const std::vector<eventlog::DayLitres>& days) {
     QChart* c = chart();
     c->removeAllSeries();
     for (QAbstractAxis* axis : c->axes()) {

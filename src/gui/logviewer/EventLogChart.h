@@ -3,7 +3,7 @@
 #include <QChartView>
 #include <vector>
 
-#include "core/services/EventLogDays.h"
+#include "core/eventlog/EventLogDays.h"
 
 QT_BEGIN_NAMESPACE
 class QBarSet;
@@ -17,7 +17,7 @@ class EventLogChart : public QChartView {
   public:
     explicit EventLogChart(QWidget* parent = nullptr);
 
-    void showDays(const std::vector<services::DayLitres>& days);
+    void showDays(const std::vector<eventlog::DayLitres>& days);
     // What the chart shows now: the day captions and their litres, for tests to read.
     QStringList dayTexts() const;
     QList<qreal> litres() const;

@@ -5,7 +5,7 @@
 
 namespace zr::gui {
 
-using services::EventLogEntry;
+using eventlog::EventLogEntry;
 
 namespace {
 
@@ -14,12 +14,12 @@ QString chosen(const char* ru, const char* en) {
 }
 
 QString degreesText(std::uint32_t raw) {
-    return QString::fromStdString(config::fixedText(services::degrees(raw), 5));
+    return QString::fromStdString(config::fixedText(eventlog::degrees(raw), 5));
 }
 
 }  // namespace
 
-void EventLogModel::setLog(const services::EventLogTable& table) {
+void EventLogModel::setLog(const eventlog::EventLogTable& table) {
     beginResetModel();
     table_ = table;
     endResetModel();
@@ -59,13 +59,13 @@ QVariant EventLogModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant EventLogModel::text(const EventLogEntry& e, int column) const {
-    const services::EventLogRecord& r = e.record;
+    const eventlog::EventLogRecord& r = e.record;
     const bool names = !r.event && table_.format.surnameMode;
     switch (column) {
         case kEntry:
             return e.entry;
         case kTime:
-            return QString::fromStdString(services::eventLogTimeText(r.time));
+            return QString::fromStdString(eventlog::eventLogTimeText(r.time));
         case kKind:
             return r.event ? chosen("Событие", "Event") : chosen("Заправка", "Fuelling");
         case kDetails:
@@ -73,7 +73,7 @@ QVariant EventLogModel::text(const EventLogEntry& e, int column) const {
                 return chosen("T = %1 с, статус %2", "T = %1 s, status %2")
                     .arg(static_cast<std::int32_t>(r.parameter))
                     .arg(r.status);
-            if (const auto text = services::eventDescription(r, table_.format))
+            if (const auto text = eventlog::eventDescription(r, table_.format))
                 return QString::fromStdString(*text);
             return chosen("код %1", "code %1").arg(r.eventCode);
         case kLitres:
@@ -96,7 +96,7 @@ QVariant EventLogModel::text(const EventLogEntry& e, int column) const {
 }
 
 QVariant EventLogModel::sortValue(const EventLogEntry& e, int column) const {
-    const services::EventLogRecord& r = e.record;
+    const eventlog::EventLogRecord& r = e.record;
     switch (column) {
         case kEntry:
             return e.entry;

@@ -3,7 +3,7 @@
 #include <QAbstractTableModel>
 #include <vector>
 
-#include "core/services/EventLogCsv.h"
+#include "core/eventlog/EventLogCsv.h"
 
 namespace zr::gui {
 
@@ -28,9 +28,9 @@ class EventLogModel : public QAbstractTableModel {
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setLog(const services::EventLogTable& table);
-    const services::EventLogTable& log() const { return table_; }
-    const services::EventLogEntry& entry(int row) const { return table_.entries[row]; }
+    void setLog(const eventlog::EventLogTable& table);
+    const eventlog::EventLogTable& log() const { return table_; }
+    const eventlog::EventLogEntry& entry(int row) const { return table_.entries[row]; }
 
     // A card ID as the table shows it: decimal, or hexadecimal in the old format.
     QString idText(std::uint64_t id) const;
@@ -42,10 +42,10 @@ class EventLogModel : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
   private:
-    QVariant text(const services::EventLogEntry& e, int column) const;
-    QVariant sortValue(const services::EventLogEntry& e, int column) const;
+    QVariant text(const eventlog::EventLogEntry& e, int column) const;
+    QVariant sortValue(const eventlog::EventLogEntry& e, int column) const;
 
-    services::EventLogTable table_;
+    eventlog::EventLogTable table_;
 };
 
 }  // namespace zr::gui

@@ -15,7 +15,7 @@
 #include "core/app/Language.h"
 #include "core/config/TextFields.h"
 #include "core/platform/AtomicFile.h"
-#include "core/services/EventLogDays.h"
+#include "core/eventlog/EventLogDays.h"
 #include "gui/logviewer/EventLogChart.h"
 #include "gui/logviewer/EventLogFilter.h"
 #include "gui/logviewer/EventLogModel.h"
@@ -106,7 +106,7 @@ void EventLogViewer::buildWindow() {
     connect(ui.btSaveCsv, &QPushButton::clicked, this, &EventLogViewer::saveClick);
 }
 
-void EventLogViewer::showLog(const services::EventLogTable& table, const QString& source) {
+void EventLogViewer::showLog(const eventlog::EventLogTable& table, const QString& source) {
     model_->setLog(table);
     setWindowTitle(chosen("Журнал событий", "Event log") + " - " + source);
     // Every column as wide as its texts, but the last, which takes the room left and
@@ -118,11 +118,11 @@ void EventLogViewer::showLog(const services::EventLogTable& table, const QString
 void EventLogViewer::filterChanged() {
     filter_->setKind(static_cast<EventLogFilter::Kind>(std::max(0, ui.cbKind->currentIndex())));
     filter_->setCardText(ui.edCard->text());
-    std::vector<services::EventLogEntry> shown;
+    std::vector<eventlog::EventLogEntry> shown;
     shown.reserve(static_cast<std::size_t>(filter_->rowCount()));
     for (int row = 0; row < filter_->rowCount(); ++row)
         shown.push_back(model_->entry(filter_->mapToSource(filter_->index(row, 0)).row()));
-    const auto days = services::litresPerDay(shown);
+    const auto days = eventlog::litresPerDay(shown);
     ui.chLitres->showDays(days);
     std::int64_t millilitres = 0;
     int fuellings = 0;
@@ -147,7 +147,7 @@ bool EventLogViewer::openCsv(const QString& path) {
         return false;
     }
     std::string error;
-    const auto table = services::readEventLogCsv(bytes, error);
+    const auto table = eventlog::readEventLogCsv(bytes, error);
     if (!table) {
         showWarning(windowTitle(), chosen("Файл \"%1\" не является журналом: %2",
                                           "File \"%1\" is not an event log: %2")
@@ -162,7 +162,7 @@ bool EventLogViewer::saveCsv(const QString& path) {
     const auto& log = model_->log();
     std::string error;
     if (platform::writeFileAtomically(path.toStdString(),
-                                      services::writeEventLogCsv(log.entries, log.format), &error))
+                                      eventlog::writeEventLogCsv(log.entries, log.format), &error))
         return true;
     showWarning(windowTitle(),
                 chosen("Не удалось записать файл \"%1\": %2", "Cannot write file \"%1\": %2")

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "core/services/EventLogCsv.h"
+#include "core/eventlog/EventLogCsv.h"
 #include "gui/widgets/WarningBox.h"
 
 class QComboBox;
@@ -39,7 +39,7 @@ class EventLogViewer : public QWidget {
     ~EventLogViewer() override;
 
     // `source` names where the records came from, for the window title.
-    void showLog(const services::EventLogTable& table, const QString& source);
+    void showLog(const eventlog::EventLogTable& table, const QString& source);
     // Each reports a failure in a warning box and returns false.
     bool openCsv(const QString& path);
     bool saveCsv(const QString& path);

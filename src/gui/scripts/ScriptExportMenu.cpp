@@ -8,7 +8,7 @@
 #include "core/app/Language.h"
 #include "core/platform/AtomicFile.h"
 #include "core/scripts/ScriptExport.h"
-#include "core/services/Protection.h"
+#include "core/protection/Protection.h"
 #include "gui/app/DeviceController.h"
 #include "gui/app/TForm1.h"
 #include "gui/cards/CardListModel.h"
@@ -68,9 +68,9 @@ void ScriptExportMenu::MODBUS1Click() {
     in.levelItem = form_.protectionPage->ui.cbLevelDefence->currentIndex();
     if (scripts::scriptFamilyOf(device.typeCode) == scripts::ScriptFamily::FuelController) {
         ProtectionController& protection = *form_.protectionController;
-        services::UnlockResult resolved;
+        protection::UnlockResult resolved;
         resolved.currentPassword =
-            services::resolvePassword(protection.passwordContext()).currentPassword;
+            protection::resolvePassword(protection.passwordContext()).currentPassword;
         protection.unlocked(resolved);
         in.password = resolved.currentPassword;
     }

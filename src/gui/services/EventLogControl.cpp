@@ -22,7 +22,7 @@
 
 namespace zr::gui {
 
-using namespace services;
+using namespace eventlog;
 
 namespace {
 QString chosen(const char* ru, const char* en) {
@@ -154,7 +154,7 @@ EventLogViewer* EventLogControl::openViewer() {
 void EventLogControl::clearClick() {
     DeviceController* c = form_.device();
     if (!config::requireConnected(c && c->state().deviceConnected, form_.log())) return;
-    services::PasswordContext password = protection_.passwordContext();
+    protection::PasswordContext password = protection_.passwordContext();
     c->runOperation<EraseLogResult>(
         this,
         [password](session::DeviceSession& s, app::Log& log) mutable {

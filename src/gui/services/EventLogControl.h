@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/services/EventLogCsv.h"
-#include "core/services/EventLogDownload.h"
-#include "core/services/EventLogErase.h"
+#include "core/eventlog/EventLogCsv.h"
+#include "core/eventlog/EventLogDownload.h"
+#include "core/eventlog/EventLogErase.h"
 
 class QAction;
 
@@ -40,21 +40,21 @@ class EventLogControl : public QObject {
 
   signals:
     // A download ended and its result was applied in the window.
-    void downloaded(const zr::services::SaveLogResult& result);
-    void erased(const zr::services::EraseLogResult& result);
+    void downloaded(const zr::eventlog::SaveLogResult& result);
+    void erased(const zr::eventlog::EraseLogResult& result);
 
   private:
     struct Inbox;
     void installHandler();
     void addViewItem();
-    void applyDownload(const services::SaveLogResult& result);
+    void applyDownload(const eventlog::SaveLogResult& result);
 
     TForm1& form_;
     ProtectionController& protection_;
     std::shared_ptr<Inbox> inbox_;
     QAction* miLogView_ = nullptr;
     QPointer<EventLogViewer> viewer_;
-    services::EventLogTable last_;
+    eventlog::EventLogTable last_;
     bool haveLast_ = false;
 };
 

@@ -29,17 +29,17 @@ void IoTestButton::click() {
     if (!form_.ioTestRunning()) {
         showRunning(true);
         c->post([log = &c->log()](session::DeviceSession& s) {
-            services::prepareIoTest(s.link(), *log, s.identity().typeCode, s.identity().caps);
+            eventlog::prepareIoTest(s.link(), *log, s.identity().typeCode, s.identity().caps);
         });
         return;
     }
     showRunning(false);
-    c->runOperation<services::IoTestResult>(
+    c->runOperation<eventlog::IoTestResult>(
         this,
         [](session::DeviceSession& s, app::Log& log) {
-            return services::measureIoTest(s.link(), log, s.identity().typeCode, s.identity().caps);
+            return eventlog::measureIoTest(s.link(), log, s.identity().typeCode, s.identity().caps);
         },
-        [this](services::IoTestResult r) { emit measured(r); });
+        [this](eventlog::IoTestResult r) { emit measured(r); });
 }
 
 }  // namespace zr::gui

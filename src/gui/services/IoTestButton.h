@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "core/services/IoTest.h"
+#include "core/eventlog/IoTest.h"
 
 namespace zr::gui {
 
@@ -21,7 +21,7 @@ class IoTestButton : public QObject {
 
   signals:
     // The second press's measurement came back.
-    void measured(const zr::services::IoTestResult& result);
+    void measured(const zr::eventlog::IoTestResult& result);
 
   private:
     void showRunning(bool running);

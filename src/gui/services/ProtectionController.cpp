@@ -17,7 +17,7 @@
 
 namespace zr::gui {
 
-using services::ProtectionCommandResult;
+using protection::ProtectionCommandResult;
 
 ProtectionController::ProtectionController(TForm1& form)
     : QObject(&form), form_(form), ui_(form.protectionPage->ui) {
@@ -25,7 +25,7 @@ ProtectionController::ProtectionController(TForm1& form)
 }
 
 void ProtectionController::connectControls() {
-    KeyFilter::install(ui_.teParole, services::acceptsPasswordKey);
+    KeyFilter::install(ui_.teParole, protection::acceptsPasswordKey);
     // Whichever of the three fields the user edits or leaves, the check looks at the
     // password field.
     for (QLineEdit* field : {ui_.teParole, ui_.teReq, ui_.teAkn}) {
@@ -48,8 +48,8 @@ void ProtectionController::connectControls() {
             [this] { ui_.teAkn->setText(QApplication::clipboard()->text().trimmed()); });
 }
 
-services::PasswordContext ProtectionController::passwordContext() const {
-    services::PasswordContext c;
+protection::PasswordContext ProtectionController::passwordContext() const {
+    protection::PasswordContext c;
     c.passwordField = ui_.teParole->text().toStdString();
     c.currentPassword = currentPassword_;
     c.passwordFolder = form_.passwordFolder().toStdString();
@@ -62,14 +62,14 @@ void ProtectionController::deviceConnected(const session::ConnectedDevice& devic
     if (device.protectionLevel) showLevel(*device.protectionLevel);
 }
 
-void ProtectionController::unlocked(const services::UnlockResult& result) {
+void ProtectionController::unlocked(const protection::UnlockResult& result) {
     if (result.levelRead) showLevel(*result.levelRead);
     currentPassword_ = result.currentPassword;
 }
 
 void ProtectionController::showLevel(std::uint16_t level) {
-    ui_.cbLevelDefence->setCurrentIndex(services::levelItem(level));
-    ui_.btSetParole->setEnabled(services::setButtonEnabled(level));
+    ui_.cbLevelDefence->setCurrentIndex(protection::levelItem(level));
+    ui_.btSetParole->setEnabled(protection::setButtonEnabled(level));
 }
 
 void ProtectionController::applyCommand(const ProtectionCommandResult& r) {
@@ -87,63 +87,63 @@ void ProtectionController::runCommand(Job job) {
 }
 
 void ProtectionController::setProtectionClick() {
-    services::SetProtectionInput in;
+    protection::SetProtectionInput in;
     in.levelItem = ui_.cbLevelDefence->currentIndex();
     in.currentPassword = currentPassword_;
     in.passwordFolder = form_.passwordFolder().toStdString();
     in.serial = serial_;
     runCommand([in](session::DeviceSession& s, app::Log& log) {
-        return services::setProtection(s.link(), s.clock(), log, in);
+        return protection::setProtection(s.link(), s.clock(), log, in);
     });
 }
 
 void ProtectionController::eraseProtectionClick() {
     runCommand([field = ui_.teParole->text().toStdString(), current = currentPassword_](
                    session::DeviceSession& s, app::Log& log) {
-        return services::removeProtection(s.link(), s.clock(), log, field, current);
+        return protection::removeProtection(s.link(), s.clock(), log, field, current);
     });
 }
 
 void ProtectionController::requestClick() {
     runCommand(
         [level = ui_.cbLevelDefence->currentIndex()](session::DeviceSession& s, app::Log& log) {
-            return services::readRequestKey(s.link(), log, level);
+            return protection::readRequestKey(s.link(), log, level);
         });
 }
 
 void ProtectionController::hashEraseClick() {
     runCommand([level = ui_.cbLevelDefence->currentIndex(), key = ui_.teAkn->text().toStdString()](
                    session::DeviceSession& s, app::Log& log) {
-        return services::removeWithResponseKey(s.link(), log, level, key);
+        return protection::removeWithResponseKey(s.link(), log, level, key);
     });
 }
 
 void ProtectionController::generateClick() {
-    currentPassword_ = services::generatePassword(platform::RandomSource::system());
+    currentPassword_ = protection::generatePassword(platform::RandomSource::system());
     ui_.teParole->setText(QString::fromStdString(currentPassword_));
 }
 
 void ProtectionController::passwordFieldChanged() {
-    paintPasswordField(services::passwordFieldChanged(ui_.teParole->text().toStdString()));
+    paintPasswordField(protection::passwordFieldChanged(ui_.teParole->text().toStdString()));
 }
 
 void ProtectionController::passwordFieldLeft() {
-    const auto left = services::passwordFieldLeft(ui_.teParole->text().toStdString(), form_.log());
+    const auto left = protection::passwordFieldLeft(ui_.teParole->text().toStdString(), form_.log());
     paintPasswordField(left.background);
     if (left.currentPassword) currentPassword_ = *left.currentPassword;
 }
 
-void ProtectionController::paintPasswordField(services::FieldBackground background) {
+void ProtectionController::paintPasswordField(protection::FieldBackground background) {
     QPalette palette = ui_.teParole->palette();
     switch (background) {
-        case services::FieldBackground::Unchanged:
+        case protection::FieldBackground::Unchanged:
             return;
-        case services::FieldBackground::Normal:
+        case protection::FieldBackground::Normal:
             palette.setColor(QPalette::Base,
                              QApplication::palette(ui_.teParole).color(QPalette::Base));
             break;
-        case services::FieldBackground::Salmon: {
-            const auto c = services::kWrongLengthBackground;
+        case protection::FieldBackground::Salmon: {
+            const auto c = protection::kWrongLengthBackground;
             palette.setColor(QPalette::Base, QColor(c.red, c.green, c.blue));
             break;
         }

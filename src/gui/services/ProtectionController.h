@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/services/PasswordRules.h"
-#include "core/services/Protection.h"
-#include "core/services/ProtectionCommands.h"
+#include "core/protection/PasswordRules.h"
+#include "core/protection/Protection.h"
+#include "core/protection/ProtectionCommands.h"
 
 namespace zr::session {
 struct ConnectedDevice;
@@ -29,19 +29,19 @@ class ProtectionController : public QObject {
 
     // What an operation needs to unlock the device, as the page stands now. Whether the
     // device supports protection is for the device thread to fill in when the job runs.
-    services::PasswordContext passwordContext() const;
+    protection::PasswordContext passwordContext() const;
     const std::string& currentPassword() const { return currentPassword_; }
 
     // The level read at identification, and the serial number that names the password
     // files.
     void deviceConnected(const session::ConnectedDevice& device);
     // An operation unlocked the device: the level it read and the current password after.
-    void unlocked(const services::UnlockResult& result);
+    void unlocked(const protection::UnlockResult& result);
 
   private:
     void connectControls();
     void showLevel(std::uint16_t level);
-    void applyCommand(const services::ProtectionCommandResult& result);
+    void applyCommand(const protection::ProtectionCommandResult& result);
     template <typename Job>
     void runCommand(Job job);
     void setProtectionClick();
@@ -51,7 +51,7 @@ class ProtectionController : public QObject {
     void generateClick();
     void passwordFieldChanged();
     void passwordFieldLeft();
-    void paintPasswordField(services::FieldBackground background);
+    void paintPasswordField(protection::FieldBackground background);
 
     TForm1& form_;
     const ProtectionPageUi& ui_;

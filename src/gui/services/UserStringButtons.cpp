@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/services/UserString.h"
+#include "core/config/UserString.h"
 #include "gui/app/DeviceController.h"
 #include "gui/app/TForm1.h"
 #include "gui/config/SettingsPage.h"
@@ -29,7 +29,7 @@ void UserStringButtons::readClick() {
     device->runOperation<std::optional<std::string>>(
         this,
         [](session::DeviceSession& s, app::Log& log) {
-            return services::readUserString(s.link(), log, services::UserStringReader::Button);
+            return config::readUserString(s.link(), log, config::UserStringReader::Button);
         },
         [this](std::optional<std::string> text) {
             if (!text) return;
@@ -41,16 +41,16 @@ void UserStringButtons::readClick() {
 void UserStringButtons::writeClick() {
     DeviceController* device = form_.device();
     if (!device) return;
-    services::PasswordContext password = protection_.passwordContext();
+    protection::PasswordContext password = protection_.passwordContext();
     const std::string text = form_.settingsPage->ui.teUserString->text().toStdString();
-    device->runOperation<services::UserStringWriteResult>(
+    device->runOperation<config::UserStringWriteResult>(
         this,
         [password, text](session::DeviceSession& s, app::Log& log) mutable {
             password.protectionSupported = s.state().protectionSupported;
-            return services::writeUserString(s.link(), s.clock(), log, s.identity().typeCode, text,
+            return config::writeUserString(s.link(), s.clock(), log, s.identity().typeCode, text,
                                              password);
         },
-        [this](services::UserStringWriteResult r) { protection_.unlocked(r.unlock); });
+        [this](config::UserStringWriteResult r) { protection_.unlocked(r.unlock); });
 }
 
 }  // namespace zr::gui

@@ -1,10 +1,10 @@
-#include "core/services/Protection.h"
+#include "core/protection/Protection.h"
 
 #include "core/app/Language.h"
-#include "core/services/PasswordFiles.h"
-#include "core/services/ProtectionData.h"
+#include "core/protection/PasswordFiles.h"
+#include "core/protection/ProtectionData.h"
 
-namespace zr::services {
+namespace zr::protection {
 
 using app::tr2;
 using namespace std::chrono_literals;
@@ -84,4 +84,4 @@ void restoreProtection(link::ModbusLink& link, platform::Clock& clock) {
     link.writeOne(kRegRestoreProtection, 0, kRestoreTimeout);
 }
 
-}  // namespace zr::services
+}  // namespace zr::protection

@@ -1,10 +1,10 @@
-#include "core/services/EventLogDays.h"
+#include "core/eventlog/EventLogDays.h"
 
 #include <map>
 
 #include "core/platform/Clock.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 
 namespace {
 constexpr std::uint32_t kDay = 86400;
@@ -30,4 +30,4 @@ std::vector<DayLitres> litresPerDay(const std::vector<EventLogEntry>& entries) {
     return out;
 }
 
-}  // namespace zr::services
+}  // namespace zr::eventlog

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/services/EventLogFormat.h"
-#include "core/services/EventLogRecord.h"
+#include "core/eventlog/EventLogFormat.h"
+#include "core/eventlog/EventLogRecord.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 
 // The event log as a table for spreadsheets: UTF-8, comma-separated, CR LF, one row per
 // record after a header row of English column names:
@@ -38,4 +38,4 @@ struct EventLogTable {
 // line) when a column is missing or a cell holds what its column cannot.
 std::optional<EventLogTable> readEventLogCsv(std::string_view text, std::string& error);
 
-}  // namespace zr::services
+}  // namespace zr::eventlog

@@ -3,12 +3,12 @@
 #include "core/app/Log.h"
 #include "core/link/ModbusLink.h"
 #include "core/platform/Clock.h"
-#include "core/services/Protection.h"
+#include "core/protection/Protection.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 
 struct EraseLogResult {
-    UnlockResult unlock;
+    protection::UnlockResult unlock;
     bool attempted = false;  // the erase command went out
     bool erased = false;     // and the device took it
 };
@@ -17,6 +17,6 @@ struct EraseLogResult {
 // (nothing is sent when that fails), writes 1 to register 12000, reports the outcome and
 // locks the device again when it was unlocked.
 EraseLogResult eraseEventLog(link::ModbusLink& link, platform::Clock& clock, app::Log& log,
-                             const PasswordContext& password);
+                             const protection::PasswordContext& password);
 
-}  // namespace zr::services
+}  // namespace zr::eventlog

@@ -1,4 +1,4 @@
-#include "core/services/EventLogRecord.h"
+#include "core/eventlog/EventLogRecord.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "core/link/DeviceType.h"
 #include "core/platform/Cp1251.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 
 using firmware::le32;
 using firmware::storeLe32;
@@ -142,4 +142,4 @@ void setNames(EventLogRecord& r, std::string_view fueller, std::string_view driv
     putText(r, kDriverNameAt, kDriverNameBytes, driver);
 }
 
-}  // namespace zr::services
+}  // namespace zr::eventlog

@@ -1,8 +1,8 @@
-#include "core/services/ProtectionData.h"
+#include "core/protection/ProtectionData.h"
 
 #include <algorithm>
 
-namespace zr::services {
+namespace zr::protection {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::string decodeKey(std::span<const std::uint8_t> data) {
     return {limited.begin(), zero};
 }
 
-}  // namespace zr::services
+}  // namespace zr::protection

@@ -1,4 +1,4 @@
-#include "core/services/UserString.h"
+#include "core/config/UserString.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "core/link/DeviceType.h"
 #include "core/platform/Cp1251.h"
 
-namespace zr::services {
+namespace zr::config {
 
 using app::tr2;
 using namespace std::chrono_literals;
@@ -55,9 +55,9 @@ std::optional<std::string> readUserString(link::ModbusLink& link, app::Log& log,
 UserStringWriteResult writeUserStringWithConfiguration(link::ModbusLink& link,
                                                        platform::Clock& clock, app::Log& log,
                                                        std::string_view text,
-                                                       const PasswordContext& password) {
+                                                       const protection::PasswordContext& password) {
     UserStringWriteResult r;
-    r.unlock = unlock(link, clock, log, UnlockKind::Settings, password);
+    r.unlock = protection::unlock(link, clock, log, protection::UnlockKind::Settings, password);
     if (r.unlock.failed()) return r;
     const link::Exchange ex = sendUserString(link, text);
     r.attempted = true;
@@ -69,7 +69,7 @@ UserStringWriteResult writeUserStringWithConfiguration(link::ModbusLink& link,
 
 UserStringWriteResult writeUserString(link::ModbusLink& link, platform::Clock& clock, app::Log& log,
                                       std::uint8_t typeCode, std::string_view text,
-                                      const PasswordContext& password) {
+                                      const protection::PasswordContext& password) {
     UserStringWriteResult r;
     r.unlock.currentPassword = password.currentPassword;
     if (text.empty()) {
@@ -77,7 +77,7 @@ UserStringWriteResult writeUserString(link::ModbusLink& link, platform::Clock& c
         return r;
     }
     if (link::familyOf(typeCode) != link::Family::FuelController) return r;
-    r.unlock = unlock(link, clock, log, UnlockKind::Settings, password);
+    r.unlock = protection::unlock(link, clock, log, protection::UnlockKind::Settings, password);
     if (r.unlock.failed()) return r;
     const link::Exchange ex = sendUserString(link, text);
     r.attempted = true;
@@ -87,8 +87,8 @@ UserStringWriteResult writeUserString(link::ModbusLink& link, platform::Clock& c
     else if (ex.answered())
         log.error(tr2("Ошибка записи", "Write error"));
     // Like every other settings write, leave the device locked again.
-    if (r.unlock.mustRestore()) restoreProtection(link, clock);
+    if (r.unlock.mustRestore()) protection::restoreProtection(link, clock);
     return r;
 }
 
-}  // namespace zr::services
+}  // namespace zr::config

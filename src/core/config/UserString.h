@@ -10,9 +10,9 @@
 #include "core/app/Log.h"
 #include "core/link/ModbusLink.h"
 #include "core/platform/Clock.h"
-#include "core/services/Protection.h"
+#include "core/protection/Protection.h"
 
-namespace zr::services {
+namespace zr::config {
 
 // The identifier string of the fuel controllers: 64 bytes of 8-bit text in registers
 // 7FBC..7FDB, first character first, zero-filled after the text.
@@ -36,7 +36,7 @@ std::optional<std::string> readUserString(link::ModbusLink& link, app::Log& log,
                                           UserStringReader reader);
 
 struct UserStringWriteResult {
-    UnlockResult unlock;
+    protection::UnlockResult unlock;
     bool attempted = false;  // the string was sent
     bool written = false;    // and the device took it
 };
@@ -47,12 +47,12 @@ struct UserStringWriteResult {
 UserStringWriteResult writeUserStringWithConfiguration(link::ModbusLink& link,
                                                        platform::Clock& clock, app::Log& log,
                                                        std::string_view text,
-                                                       const PasswordContext& password);
+                                                       const protection::PasswordContext& password);
 
 // The Write button: refuses an empty field, writes only to fuel controllers, unlocks for
 // settings, writes, reports, and locks the device again when it was unlocked.
 UserStringWriteResult writeUserString(link::ModbusLink& link, platform::Clock& clock, app::Log& log,
                                       std::uint8_t typeCode, std::string_view text,
-                                      const PasswordContext& password);
+                                      const protection::PasswordContext& password);
 
-}  // namespace zr::services
+}  // namespace zr::config

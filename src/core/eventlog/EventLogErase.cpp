@@ -1,17 +1,17 @@
-#include "core/services/EventLogErase.h"
+#include "core/eventlog/EventLogErase.h"
 
 #include "core/app/Language.h"
-#include "core/services/EventLogRecord.h"
+#include "core/eventlog/EventLogRecord.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 
 using app::tr2;
 using namespace std::chrono_literals;
 
 EraseLogResult eraseEventLog(link::ModbusLink& link, platform::Clock& clock, app::Log& log,
-                             const PasswordContext& password) {
+                             const protection::PasswordContext& password) {
     EraseLogResult r;
-    r.unlock = unlock(link, clock, log, UnlockKind::Settings, password);
+    r.unlock = protection::unlock(link, clock, log, protection::UnlockKind::Settings, password);
     if (r.unlock.failed()) return r;
     r.attempted = true;
     r.erased = link.writeOne(kRegEventLog, 1, 400ms).ok();
@@ -19,8 +19,8 @@ EraseLogResult eraseEventLog(link::ModbusLink& link, platform::Clock& clock, app
         log.info(tr2("Журнал стерт", "Log cleared"));
     else
         log.error(tr2("Ошибка стирания журнала", "Error clearing the log"));
-    if (r.unlock.mustRestore()) restoreProtection(link, clock);
+    if (r.unlock.mustRestore()) protection::restoreProtection(link, clock);
     return r;
 }
 
-}  // namespace zr::services
+}  // namespace zr::eventlog

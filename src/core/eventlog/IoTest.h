@@ -6,7 +6,7 @@
 #include "core/app/Log.h"
 #include "core/link/ModbusLink.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 
 // The input/output test of a device's discrete inputs through test register 001C: the
 // user loops the outputs back to the inputs as told, the outputs are switched on and
@@ -41,4 +41,4 @@ struct IoTestResult {
 IoTestResult measureIoTest(link::ModbusLink& link, app::Log& log, std::uint8_t typeCode,
                            std::uint8_t caps);
 
-}  // namespace zr::services
+}  // namespace zr::eventlog

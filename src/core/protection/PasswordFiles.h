@@ -10,7 +10,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/Paths.h"
 
-namespace zr::services {
+namespace zr::protection {
 
 // Every password set on a device is recorded in the password folder, in a sub-folder
 // named after the device's serial number: the record file "<serial>pass.txt", which is
@@ -45,4 +45,4 @@ enum class PasswordRecord {
 PasswordRecord savePasswordFiles(std::string_view folder, std::uint32_t serial,
                                  std::string_view password, platform::WallTime now, app::Log& log);
 
-}  // namespace zr::services
+}  // namespace zr::protection

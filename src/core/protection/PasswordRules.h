@@ -7,7 +7,7 @@
 #include "core/app/Log.h"
 #include "core/platform/RandomSource.h"
 
-namespace zr::services {
+namespace zr::protection {
 
 // A device password: exactly 8 characters, Latin letters and digits.
 
@@ -42,4 +42,4 @@ inline constexpr std::string_view kPasswordAlphabet =
     "QWERTYUPASDFGHJKLZXCVBNMqwertyuiopasdfghjkzxcvbnm23456789";
 std::string generatePassword(platform::RandomSource& random);
 
-}  // namespace zr::services
+}  // namespace zr::protection

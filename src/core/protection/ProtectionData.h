@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zr::services {
+namespace zr::protection {
 
 using std::chrono::milliseconds;
 
@@ -60,4 +60,4 @@ std::optional<std::string> decodePassword(std::span<const std::uint8_t> data);
 // A key: up to its first zero byte, at most 32 characters.
 std::string decodeKey(std::span<const std::uint8_t> data);
 
-}  // namespace zr::services
+}  // namespace zr::protection

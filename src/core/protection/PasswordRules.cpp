@@ -1,9 +1,9 @@
-#include "core/services/PasswordRules.h"
+#include "core/protection/PasswordRules.h"
 
 #include "core/app/Language.h"
-#include "core/services/ProtectionData.h"
+#include "core/protection/ProtectionData.h"
 
-namespace zr::services {
+namespace zr::protection {
 
 namespace {
 bool isLatinOrDigit(char c) {
@@ -45,4 +45,4 @@ std::string generatePassword(platform::RandomSource& random) {
     return password;
 }
 
-}  // namespace zr::services
+}  // namespace zr::protection

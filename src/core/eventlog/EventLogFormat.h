@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "core/services/EventLogRecord.h"
+#include "core/eventlog/EventLogRecord.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 
 // How the log of one device is written as text.
 struct EventLogFormat {
@@ -41,4 +41,4 @@ std::string shownVersionText(const EventLogRecord& record, const EventLogFormat&
 // The record's line in the file, CR LF at its end; nullopt when the record has none.
 std::optional<std::string> eventLogLine(const EventLogEntry& entry, const EventLogFormat& format);
 
-}  // namespace zr::services
+}  // namespace zr::eventlog

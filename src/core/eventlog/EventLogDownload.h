@@ -9,10 +9,10 @@
 #include "core/app/Log.h"
 #include "core/cards/CardTransfer.h"
 #include "core/link/ModbusLink.h"
-#include "core/services/EventLogFormat.h"
-#include "core/services/EventLogRecord.h"
+#include "core/eventlog/EventLogFormat.h"
+#include "core/eventlog/EventLogRecord.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 
 inline constexpr const char* kEventLogFileName = "LogList.txt";
 
@@ -68,4 +68,4 @@ struct SaveLogResult {
 SaveLogResult saveEventLog(link::ModbusLink& link, app::Log& log, cards::TransferProgress& progress,
                            const ReadLogInput& input, const std::filesystem::path& file);
 
-}  // namespace zr::services
+}  // namespace zr::eventlog

@@ -8,7 +8,7 @@
 #include "core/link/ModbusLink.h"
 #include "core/platform/Clock.h"
 
-namespace zr::services {
+namespace zr::protection {
 
 // What the window knows about the device's password at the moment an operation starts.
 struct PasswordContext {
@@ -64,4 +64,4 @@ UnlockResult unlock(link::ModbusLink& link, platform::Clock& clock, app::Log& lo
 // at).
 void restoreProtection(link::ModbusLink& link, platform::Clock& clock);
 
-}  // namespace zr::services
+}  // namespace zr::protection

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "core/link/Crc8.h"
-#include "core/services/EventLogCsv.h"
-#include "core/services/EventLogDays.h"
-#include "core/services/EventLogFormat.h"
-#include "core/services/EventLogRecord.h"
+#include "core/eventlog/EventLogCsv.h"
+#include "core/eventlog/EventLogDays.h"
+#include "core/eventlog/EventLogFormat.h"
+#include "core/eventlog/EventLogRecord.h"
 #include "support/LanguageScope.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 namespace {
 
 using app::Language;
@@ -410,4 +410,4 @@ TEST_F(EventLogCsvTest, RefusesWhatIsNoLog) {
 }
 
 }  // namespace
-}  // namespace zr::services
+}  // namespace zr::eventlog

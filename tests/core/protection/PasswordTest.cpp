@@ -9,14 +9,14 @@
 #include <sys/stat.h>
 
 #include "core/app/Language.h"
-#include "core/services/PasswordFiles.h"
-#include "core/services/PasswordRules.h"
-#include "core/services/Protection.h"
-#include "core/services/ProtectionData.h"
+#include "core/protection/PasswordFiles.h"
+#include "core/protection/PasswordRules.h"
+#include "core/protection/Protection.h"
+#include "core/protection/ProtectionData.h"
 #include "support/CaptureLog.h"
 #include "support/TempDir.h"
 
-namespace zr::services {
+namespace zr::protection {
 namespace {
 
 namespace fs = std::filesystem;
@@ -174,4 +174,4 @@ TEST_F(PasswordFilesTest, ResolveLetsAFullFieldWin) {
 }
 
 }  // namespace
-}  // namespace zr::services
+}  // namespace zr::protection

@@ -1,13 +1,13 @@
-#include "core/services/PasswordFiles.h"
+#include "core/protection/PasswordFiles.h"
 
 #include <ctime>
 #include <fstream>
 #include <system_error>
 
 #include "core/platform/AtomicFile.h"
-#include "core/services/ProtectionData.h"
+#include "core/protection/ProtectionData.h"
 
-namespace zr::services {
+namespace zr::protection {
 
 namespace fs = std::filesystem;
 
@@ -62,4 +62,4 @@ PasswordRecord savePasswordFiles(std::string_view folder, std::uint32_t serial,
     return recorded ? PasswordRecord::Recorded : PasswordRecord::Failed;
 }
 
-}  // namespace zr::services
+}  // namespace zr::protection

@@ -1,4 +1,4 @@
-#include "core/services/EventLogCsv.h"
+#include "core/eventlog/EventLogCsv.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "core/config/TextFields.h"
 #include "core/platform/Clock.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 
 namespace {
 
@@ -310,4 +310,4 @@ std::optional<EventLogTable> readEventLogCsv(std::string_view bytes, std::string
     return table;
 }
 
-}  // namespace zr::services
+}  // namespace zr::eventlog

@@ -1,4 +1,4 @@
-#include "core/services/EventLogFormat.h"
+#include "core/eventlog/EventLogFormat.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "core/link/DeviceType.h"
 #include "core/platform/Clock.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 
 using app::tr2;
 
@@ -149,4 +149,4 @@ std::optional<std::string> eventLogLine(const EventLogEntry& e, const EventLogFo
     return prefix(e) + "    " + *description + "\r\n";
 }
 
-}  // namespace zr::services
+}  // namespace zr::eventlog

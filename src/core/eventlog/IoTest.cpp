@@ -1,4 +1,4 @@
-#include "core/services/IoTest.h"
+#include "core/eventlog/IoTest.h"
 
 #include <optional>
 
@@ -6,7 +6,7 @@
 #include "core/app/TextPair.h"
 #include "core/link/DeviceType.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 
 using app::TextPair;
 using namespace std::chrono_literals;
@@ -138,4 +138,4 @@ IoTestResult measureIoTest(link::ModbusLink& link, app::Log& log, std::uint8_t t
     return result;
 }
 
-}  // namespace zr::services
+}  // namespace zr::eventlog

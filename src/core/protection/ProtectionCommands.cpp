@@ -1,12 +1,12 @@
-#include "core/services/ProtectionCommands.h"
+#include "core/protection/ProtectionCommands.h"
 
 #include "core/app/Language.h"
 #include "core/platform/Cp1251.h"
-#include "core/services/PasswordFiles.h"
-#include "core/services/Protection.h"
-#include "core/services/ProtectionData.h"
+#include "core/protection/PasswordFiles.h"
+#include "core/protection/Protection.h"
+#include "core/protection/ProtectionData.h"
 
-namespace zr::services {
+namespace zr::protection {
 
 using app::tr2;
 
@@ -123,4 +123,4 @@ ProtectionCommandResult removeWithResponseKey(link::ModbusLink& link, app::Log& 
     return r;
 }
 
-}  // namespace zr::services
+}  // namespace zr::protection

@@ -9,7 +9,7 @@
 #include "core/link/ModbusLink.h"
 #include "core/platform/Clock.h"
 
-namespace zr::services {
+namespace zr::protection {
 
 // The commands of the Protection page. Each checks its input, sends one command and
 // reports the outcome in the log; what the page must show afterwards comes back in the
@@ -57,4 +57,4 @@ ProtectionCommandResult readRequestKey(link::ModbusLink& link, app::Log& log, in
 ProtectionCommandResult removeWithResponseKey(link::ModbusLink& link, app::Log& log, int levelItem,
                                               std::string_view responseKey);
 
-}  // namespace zr::services
+}  // namespace zr::protection

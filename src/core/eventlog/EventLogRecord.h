@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zr::services {
+namespace zr::eventlog {
 
 // The fuelling controller's event log: up to 1024 records, record i read as one request
 // of S/2 registers at 12000 + i (the address advances by one per record, whatever its
@@ -92,4 +92,4 @@ struct EventLogEntry {
     bool operator==(const EventLogEntry&) const = default;
 };
 
-}  // namespace zr::services
+}  // namespace zr::eventlog

@@ -1,4 +1,4 @@
-#include "core/services/EventLogDownload.h"
+#include "core/eventlog/EventLogDownload.h"
 
 #include <cstdio>
 
@@ -7,7 +7,7 @@
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Cp1251.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 
 using app::tr2;
 
@@ -114,4 +114,4 @@ SaveLogResult saveEventLog(link::ModbusLink& link, app::Log& log, cards::Transfe
     return result;
 }
 
-}  // namespace zr::services
+}  // namespace zr::eventlog

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/services/EventLogRecord.h"
+#include "core/eventlog/EventLogRecord.h"
 
-namespace zr::services {
+namespace zr::eventlog {
 
 // Fuel dispensed on one day (UTC), from the log's transactions.
 struct DayLitres {
@@ -21,4 +21,4 @@ struct DayLitres {
 // The days on which fuel was dispensed, in date order; events do not count.
 std::vector<DayLitres> litresPerDay(const std::vector<EventLogEntry>& entries);
 
-}  // namespace zr::services
+}  // namespace zr::eventlog
