@@ -84,6 +84,7 @@ void SettingsController::deviceConnected(const session::ConnectedDevice& d) {
     else
         fillFromDevice(read);
     leftAtLoss_.reset();
+    unsavedAtLoss_ = false;
     if (isFuel(typeCode_)) fields_->fuelOrderChanged();
     fields_->cardFormatChanged();
     if (!isFuel(typeCode_)) outputs_->rebuildBoth();
@@ -104,6 +105,7 @@ void SettingsController::fillFromDevice(const config::ReadConfigResult& read) {
 }
 
 void SettingsController::deviceLeaving() {
+    unsavedAtLoss_ = hasUnsavedEdits();
     if (!pageFromDevice_) return;
     LeftAtLoss left;
     left.modeOK1 = ui_.cbModeOK1->currentData().toInt();
@@ -209,12 +211,21 @@ bool SettingsController::numberFieldsHoldNumbers() {
     return true;
 }
 
+bool SettingsController::hasUnsavedEdits() const {
+    if (!image_) return unsavedAtLoss_;
+    return pageFromDevice_ && blockFromPage() != *image_;
+}
+
 void SettingsController::saveClick() {
-    if (!numberFieldsHoldNumbers()) return;
+    save();
+}
+
+bool SettingsController::save() {
+    if (!numberFieldsHoldNumbers()) return false;
     DeviceController* device = form_.device();
     if (!device) {
         config::requireConnected(false, form_.log());
-        return;
+        return false;
     }
     config::SaveConfigInput in;
     in.block = blockFromPage();
@@ -237,14 +248,17 @@ void SettingsController::saveClick() {
             return r;
         },
         [this, block = in.block](config::SaveConfigResult r) { saved(block, r); });
+    return true;
 }
 
 void SettingsController::saved(const config::DeviceConfig& block,
                                const config::SaveConfigResult& r) {
     protection_.unlocked(r.unlock);
-    if (!r.blockSent) return;
-    image_ = block;
-    pushPollOptions();
+    if (r.blockSent) {
+        image_ = block;
+        pushPollOptions();
+    }
+    emit saveFinished(r.written);
 }
 
 void SettingsController::setTimeClick() {

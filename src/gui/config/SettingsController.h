@@ -53,6 +53,18 @@ class SettingsController : public QObject {
     // told which field is wrong, it gets the focus, and false comes back.
     bool numberFieldsHoldNumbers();
 
+    // The page differs from the block the device holds (as last read or written); also
+    // while the device is away, when it did when the device went.
+    bool hasUnsavedEdits() const;
+    // The page's save, as btSaveConfig makes it: true when the write went to the device
+    // thread (saveFinished follows), false when it was refused before (a field that holds
+    // no number, no device), which the user was told.
+    bool save();
+
+  signals:
+    // A save ended; `written`: the device took the block.
+    void saveFinished(bool written);
+
   private:
     std::optional<std::string> userStringToSave() const;
     void saveClick();
@@ -90,6 +102,7 @@ class SettingsController : public QObject {
     // The page holds what the last identified device sent (or what the user made of it).
     bool pageFromDevice_ = false;
     std::optional<LeftAtLoss> leftAtLoss_;
+    bool unsavedAtLoss_ = false;
 };
 
 }  // namespace zr::gui
