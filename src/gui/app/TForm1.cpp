@@ -168,9 +168,21 @@ void TForm1::closeEvent(QCloseEvent* event) {
         QMainWindow::closeEvent(event);
         return;
     }
-    // The window closes when the guard says it may, by closing it again.
-    event->ignore();
-    quitGuard->whenSafeToEnd([this] { close(); });
+    // The guard lets the window close at once (nothing unsaved, Discard, a saved file),
+    // or later, when the settings write it waits for succeeded: then by closing it again.
+    auto asking = std::make_shared<bool>(true);
+    auto endNow = std::make_shared<bool>(false);
+    quitGuard->whenSafeToEnd([this, asking, endNow] {
+        if (*asking)
+            *endNow = true;
+        else
+            close();
+    });
+    *asking = false;
+    if (*endNow)
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
 }
 
 void TForm1::FormShow() {

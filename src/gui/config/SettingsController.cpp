@@ -89,6 +89,8 @@ void SettingsController::deviceConnected(const session::ConnectedDevice& d) {
     fields_->cardFormatChanged();
     if (!isFuel(typeCode_)) outputs_->rebuildBoth();
     if (keepPage) pushPollOptions();
+    // A page kept from before the loss keeps what counted as saved then.
+    if (!keepPage) pageSaved_ = pageFromDevice_ ? std::optional(blockFromPage()) : std::nullopt;
 }
 
 void SettingsController::fillFromDevice(const config::ReadConfigResult& read) {
@@ -212,8 +214,9 @@ bool SettingsController::numberFieldsHoldNumbers() {
 }
 
 bool SettingsController::hasUnsavedEdits() const {
+    if (!pageSaved_) return false;
     if (!image_) return unsavedAtLoss_;
-    return pageFromDevice_ && blockFromPage() != *image_;
+    return blockFromPage() != *pageSaved_;
 }
 
 void SettingsController::saveClick() {
@@ -258,6 +261,7 @@ void SettingsController::saved(const config::DeviceConfig& block,
         image_ = block;
         pushPollOptions();
     }
+    if (r.written) pageSaved_ = block;
     emit saveFinished(r.written);
 }
 

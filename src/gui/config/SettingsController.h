@@ -53,8 +53,9 @@ class SettingsController : public QObject {
     // told which field is wrong, it gets the focus, and false comes back.
     bool numberFieldsHoldNumbers();
 
-    // The page differs from the block the device holds (as last read or written); also
-    // while the device is away, when it did when the device went.
+    // The page holds edits not written to the device: it differs from what it showed
+    // when it was filled from the device or last saved to it; while the device is away,
+    // when it did as the device went.
     bool hasUnsavedEdits() const;
     // The page's save, as btSaveConfig makes it: true when the write went to the device
     // thread (saveFinished follows), false when it was refused before (a field that holds
@@ -102,6 +103,9 @@ class SettingsController : public QObject {
     // The page holds what the last identified device sent (or what the user made of it).
     bool pageFromDevice_ = false;
     std::optional<LeftAtLoss> leftAtLoss_;
+    // The block the page made when it last matched the device. Compared with the page,
+    // not with the device's image: the fields show some values rounded.
+    std::optional<config::DeviceConfig> pageSaved_;
     bool unsavedAtLoss_ = false;
 };
 
