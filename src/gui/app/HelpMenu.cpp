@@ -81,9 +81,10 @@ QString HelpMenu::aboutText() const {
     body += text("Qt: %1 (собрана с %2)", "Qt: %1 (built with %2)").arg(qVersion(), QT_VERSION_STR);
     body += "\n\n";
     body += text("Настройки: ", "Settings: ") + path(form_.settingsFile()) + "\n";
-    body += text("Папка программы (списки карт, журнал, скрипты, прошивки, справка): ",
-                 "Program folder (card lists, event log, scripts, firmware, help): ") +
-            path(form_.programFolder()) + "\n";
+    body += text("Папка программы: ", "Program folder: ") + path(form_.programFolder()) + "\n";
+    body += text("  (списки карт, журнал событий, скрипты Modbus, прошивки, справка)",
+                 "  (card lists, event log, Modbus scripts, firmware, help)") +
+            "\n";
     body += text("Папка паролей: ", "Password folder: ") + form_.passwordFolder();
     return body;
 }
