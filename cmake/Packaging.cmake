@@ -23,7 +23,7 @@ function(zr_man_page program)
       -DTEMPLATE=${CMAKE_SOURCE_DIR}/packaging/${program}.1.in -DOUTPUT=${page}
       -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
     DEPENDS ${program} ${CMAKE_SOURCE_DIR}/packaging/${program}.1.in
-      ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+      ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake ${CMAKE_SOURCE_DIR}/cmake/ConfigureGzipped.cmake
     COMMENT "Writing the manual page of ${program}" VERBATIM)
   add_custom_target(${program}_man_page ALL DEPENDS ${page})
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -46,6 +46,7 @@ add_custom_command(OUTPUT ${ZR_CHANGELOG}
     -DOUTPUT=${ZR_CHANGELOG} -DVERSION=${PROJECT_VERSION}
     "-DMAINTAINER=${ZR_PACKAGE_MAINTAINER}" -P ${CMAKE_SOURCE_DIR}/cmake/ChangeLog.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_SOURCE_DIR}/cmake/ChangeLog.cmake
+    ${CMAKE_SOURCE_DIR}/cmake/ConfigureGzipped.cmake
   COMMENT "Writing the package's changelog" VERBATIM)
 add_custom_target(zr_changelog ALL DEPENDS ${ZR_CHANGELOG})
 set(ZR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/zrconf)
