@@ -1,5 +1,5 @@
-// Command lines typed by a user: zrsim's options and the strict numbers both zrctl and
-// zrsim take. The input is the arguments separated by zero bytes. Whatever they hold, a
+// Command lines typed by a user: zrsim's options, zrconf's start words and options, and
+// the strict numbers both zrctl and zrsim take. The input is the arguments separated by zero bytes. Whatever they hold, a
 // parse either refuses with a message that names the option, or gives values within
 // their ranges; a number is taken only when it is all digits.
 #include <charconv>
@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include <algorithm>
+
+#include "core/app/StartOptions.h"
 #include "core/link/ModbusFrame.h"
 #include "core/platform/LineSettings.h"
 #include "core/platform/NumberText.h"
@@ -61,12 +64,32 @@ void checkNumbers(const std::string& text) {
         ZR_FUZZ_CHECK(speed.has_value());
 }
 
+// zrconf's words: kept whole for a restart; --help and --version only when given.
+void checkStartOptions(const std::vector<std::string>& args) {
+    std::string error;
+    const auto start = app::parseStartOptions(args, error);
+    if (!start) {
+        ZR_FUZZ_CHECK(!error.empty());
+        return;
+    }
+    const auto given = [&](const char* word) {
+        return std::find(args.begin(), args.end(), word) != args.end();
+    };
+    ZR_FUZZ_CHECK(start->arguments == args);
+    ZR_FUZZ_CHECK(!start->help || given("--help") || given("-h"));
+    ZR_FUZZ_CHECK(!start->version || given("--version"));
+    ZR_FUZZ_CHECK(start->screenshotDelayMs >= 0);
+    ZR_FUZZ_CHECK(start->screenshotDelayMs == 0 || !start->screenshotFolder.empty());
+    ZR_FUZZ_CHECK(!(start->writeMode && start->decoderMenu));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> args =
         argumentsOf(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const auto& a : args) checkNumbers(a);
+    checkStartOptions(args);
 
     std::string error;
     const auto options = sim::parseSimOptions(args, error);

@@ -29,8 +29,9 @@ packages=(
   # the Windows build, checked under Wine (tools/windows-check.sh): the MinGW-w64 cross
   # compiler with POSIX threads (std::thread), GoogleTest's sources, 64-bit Wine
   g++-mingw-w64-x86-64-posix googletest wine wine64
-  # the Debian package (tools/package.sh): dependency lookup, the desktop entry check
-  dpkg-dev desktop-file-utils
+  # the Debian package (tools/package.sh): dependency lookup, the desktop entry check,
+  # Debian's package checker (tests/package)
+  dpkg-dev desktop-file-utils lintian
 )
 
 missing=()

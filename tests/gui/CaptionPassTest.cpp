@@ -137,7 +137,7 @@ class CaptionPassTest : public QObject {
         int starts = 0;
         QStringList errors;
         auto* menu = form->languageMenu;
-        menu->startProgram = [&] { return ++starts, true; };
+        menu->startProgram = [&](const QStringList&) { return ++starts, true; };
         menu->showError = [&](const QString& t, const QString& m) { errors << t << m; };
         QVERIFY(menu->russian()->isChecked());
 
@@ -157,12 +157,40 @@ class CaptionPassTest : public QObject {
         zr::app::setLanguage(Language::Russian);
     }
 
+    // Production mode and the decoder item come from the start word: the program
+    // started in the other language keeps them.
+    void languageSwitchRestartsWithTheSameArguments_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("write") << QStringList{"write"};
+        QTest::newRow("decode") << QStringList{"decode"};
+        QTest::newRow("none") << QStringList{};
+        QTest::newRow("a word of Cyrillic letters") << QStringList{QString::fromUtf8("режим")};
+    }
+    void languageSwitchRestartsWithTheSameArguments() {
+        QFETCH(QStringList, args);
+        zr::test::GuiHome home;
+        std::vector<std::string> words;
+        for (const QString& a : args) words.push_back(a.toLocal8Bit().toStdString());
+        std::string error;
+        auto form = zr::test::makeForm(*zr::app::parseStartOptions(words, error));
+        form->show();
+        QList<QStringList> starts;
+        form->languageMenu->startProgram = [&](const QStringList& a) {
+            starts << a;
+            return true;
+        };
+        form->languageMenu->english()->trigger();
+        QCOMPARE(starts, QList<QStringList>{args});
+        QVERIFY(!form->isVisible());
+        zr::app::setLanguage(Language::Russian);
+    }
+
     void failedRestartKeepsTheProgramInTheOldCaptions() {
         zr::test::GuiHome home;
         auto form = zr::test::makeForm();
         form->show();
         QStringList errors;
-        form->languageMenu->startProgram = [] { return false; };
+        form->languageMenu->startProgram = [](const QStringList&) { return false; };
         form->languageMenu->showError = [&](const QString& t, const QString& m) {
             errors << t << m;
         };

@@ -16,11 +16,16 @@
 #include "SimulatedDevice.h"
 #include "core/app/Language.h"
 #include "core/platform/IniFile.h"
+#include "core/app/VersionCaption.h"
+#include "core/platform/Paths.h"
+#include "gui/app/HelpMenu.h"
 #include "gui/app/LanguageMenu.h"
 #include "gui/app/LogPanel.h"
 #include "gui/app/MenuMnemonics.h"
 #include "gui/services/ProtectionPage.h"
 #include "gui/widgets/Panel.h"
+#include "support/LanguageScope.h"
+#include "zr/Version.h"
 
 using namespace zr;
 using test::SimulatedDevice;
@@ -169,6 +174,45 @@ class DesktopWindowTest : public QObject {
         QVERIFY(test::settle(form));
         QVERIFY(!protectionTabShown(form));
         QVERIFY(form.bar.rbVEDA->isChecked());
+    }
+
+    void aboutBoxTellsVersionBuildQtAndWhereFilesAre_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("settingsLine");
+        QTest::newRow("Russian") << "Russian" << QString("О программе") << QString("Настройки: ");
+        QTest::newRow("English") << "English" << QString("About") << QString("Settings: ");
+    }
+    void aboutBoxTellsVersionBuildQtAndWhereFilesAre() {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, settingsLine);
+        test::LanguageScope keep(app::language());
+        test::GuiHome home;
+        home.writeSettings("[COMMON]\nLanguage=" + language + "\n");
+        auto form = test::makeForm();
+        form->show();
+        QStringList shown;
+        form->helpMenu->showAbout = [&](const QString& t, const QString& body) { shown << t << body; };
+        QCOMPARE(gui::withoutMnemonic(form->menu.miAbout->text()), title);
+        QVERIFY(form->menu.miAbout->isVisible());
+        form->menu.miAbout->trigger();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0], title);
+        const QString body = shown[1];
+        const auto path = [](const std::filesystem::path& p) {
+            return QString::fromStdString(platform::utf8Of(p));
+        };
+        for (const QString& part :
+             {QString("zrconf ") + kVersionText, QString::fromStdString(app::versionCaption()),
+              QString(qVersion()), settingsLine + path(home.settingsFile()),
+              path(home.path()), path(home.documents() / "VURE" / "PASS")})
+            QVERIFY2(body.contains(part), qPrintable(part + " not in:\n" + body));
+        QVERIFY2(QRegularExpression(language == "English" ? "Build date: \\d{4}-\\d\\d-\\d\\d\n"
+                                                          : "Дата сборки: \\d{4}-\\d\\d-\\d\\d\n")
+                     .match(body)
+                     .hasMatch(),
+                 qPrintable(body));
     }
 };
 

@@ -3,6 +3,7 @@
 // rest of the arguments passed on to QtTest; with neither, runs every class in turn.
 //   zr_gui_tests LayoutTest -functions      build/tests/gui/LayoutTest layOutFuel
 #include <QApplication>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "GuiTestMain.h"
+#include "ScreenSizes.h"
+#include "gui/app/OffscreenScreens.h"
 
 namespace zr::test {
 
@@ -48,6 +51,12 @@ int main(int argc, char** argv) {
     // What QTEST_MAIN does for a program of one class; the application takes its own
     // options out of the arguments before the tests see them.
     for (const auto* test : chosen) test->initMain();
+    // Offscreen, the windows open on a desk's screen, with a small one beside it.
+    QTemporaryDir screens;
+    if (!screens.isValid() ||
+        !zr::gui::drawOffscreenOn({{"desk", zr::test::kDeskScreen}, {"small", zr::test::kSmallScreen}},
+                                  screens.path()))
+        std::fputs("zr_gui_tests: cannot describe the offscreen screens\n", stderr);
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     char** values = args.data();

@@ -7,6 +7,7 @@
 
 #include "GuiFixture.h"
 #include "core/platform/SingleInstance.h"
+#include "zr/Version.h"
 
 namespace {
 
@@ -95,6 +96,38 @@ class ProgramTest : public QObject {
                                     QString::fromStdString(notAFolder.string())),
                      qPrintable(error));
         }
+    }
+
+    // Asked for its usage or version where there is no display at all (a terminal
+    // over ssh, a build machine): it answers and ends, opening nothing.
+    void helpAndVersionNeedNoDisplay_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("--help") << QStringList{"--help"} << "usage: zrconf [write|decode]";
+        QTest::newRow("-h") << QStringList{"-h"} << "  --version        print the version";
+        QTest::newRow("help after the mode") << QStringList{"decode", "--help"} << "usage: zrconf";
+        QTest::newRow("--version") << QStringList{"--version"}
+                                   << QString("zrconf ") + zr::kVersionText + "\n";
+        QTest::newRow("version after the mode")
+            << QStringList{"write", "--version"} << QString("zrconf ") + zr::kVersionText;
+    }
+    void helpAndVersionNeedNoDisplay() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, output);
+        zr::test::GuiHome home;
+        auto* process = new QProcess;
+        std::unique_ptr<QProcess> run(process);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+        process->setProcessEnvironment(env);
+        process->start(ZR_ZRCONF_PATH, args);
+        QVERIFY(process->waitForFinished(5000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+        const QString out = QString::fromUtf8(process->readAllStandardOutput());
+        QVERIFY2(out.contains(output), qPrintable(out));
+        QCOMPARE(process->readAllStandardError(), QByteArray());
+        QVERIFY(!std::filesystem::exists(home.settingsFile()));
     }
 
     void usageErrors() {

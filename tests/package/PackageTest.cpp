@@ -108,5 +108,32 @@ TEST_F(DebianPackage, ManualPageOfZrctlListsEveryCommand) {
     EXPECT_GT(listed, 0) << help.out;
 }
 
+// Every program a user can run has its page, with the program's own usage in it, and
+// the zrconf one is written from a program that needs no display to answer --help.
+TEST_F(DebianPackage, EveryProgramHasAManualPage) {
+    for (const std::string program : {"zrconf", "zrctl", "zrsim"}) {
+        const fs::path page = root_ / "usr/share/man/man1" / (program + ".1.gz");
+        const auto text = runProgram(tool("gzip"), {"-dc", page.string()});
+        ASSERT_EQ(text.exitCode, 0) << page << ": " << text.err;
+        EXPECT_EQ(text.out.rfind(".TH ", 0), 0u) << program;
+        EXPECT_NE(text.out.find("usage: " + program), std::string::npos) << program;
+    }
+}
+
+// Debian's own check of the package: the copyright file, the changelog, the
+// description, a manual page for every program.
+TEST_F(DebianPackage, LintianFindsNoErrorAndNoWarning) {
+    const auto lint = runProgram(tool("lintian"), {"--fail-on", "error,warning", deb_});
+    EXPECT_EQ(lint.exitCode, 0) << lint.out << lint.err;
+    std::istringstream lines(lint.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
+    EXPECT_TRUE(fs::exists(root_ / "usr/share/doc/zrconf/copyright"));
+    const auto changelog =
+        runProgram(tool("gzip"), {"-dc", (root_ / "usr/share/doc/zrconf/changelog.gz").string()});
+    EXPECT_EQ(changelog.out.rfind(std::string("zrconf (") + kVersionText + ") ", 0), 0u)
+        << changelog.out;
+}
+
 }  // namespace
 }  // namespace zr::test

@@ -40,6 +40,7 @@ std::vector<CaptionEntry> makeEntries() {
         {"Save1", K::Text, 0, {"Экспорт CardListPRO.csv", "Export CardListPRO.csv"}},
         {"N6", K::Text, 0, {"Открыть справку", "Open help"}},
         {"N8", K::Text, 0, {"Обновить справку с сервера", "Update help from server"}},
+        {"miAbout", K::Text, 0, {"О программе", "About"}},
         {kLanguageMenu, K::Text, 0, {"Язык / Language", "Language"}},
         {kLanguageRussian, K::Text, 0, {"Русский", "Russian"}},
         {kLanguageEnglish, K::Text, 0, {"English", "English"}},

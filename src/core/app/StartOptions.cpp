@@ -6,20 +6,26 @@ namespace zr::app {
 
 const char* const kStartUsage =
     "usage: zrconf [write|decode] [--screenshot DIR [--delay MS]]\n"
+    "       zrconf --help | --version\n"
     "  write            production mode: write serial identifiers into magnetic tags\n"
     "  decode           show the Modbus decoder in the menu\n"
     "  --screenshot DIR start without a display, run for MS milliseconds (default 0),\n"
-    "                   save every page and the decoder window as DIR/<page>.png, exit\n";
+    "                   save every page and the decoder window as DIR/<page>.png, exit\n"
+    "  -h, --help       print this text and exit\n"
+    "  --version        print the version and exit\n";
 
 std::optional<StartOptions> parseStartOptions(const std::vector<std::string>& args,
                                               std::string& error) {
     StartOptions o;
+    o.arguments = args;
     if (!args.empty()) {
         o.writeMode = args[0] == "write";
         o.decoderMenu = args[0] == "decode";
     }
     bool delayGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") o.help = true;
+        if (args[i] == "--version") o.version = true;
         if (args[i] == "--screenshot" || args[i] == "--delay") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = args[i] + " needs a value";

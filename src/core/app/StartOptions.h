@@ -15,6 +15,11 @@ struct StartOptions {
     // --screenshot DIR [--delay MS]: run offscreen, then save a picture of every page.
     std::string screenshotFolder;
     int screenshotDelayMs = 0;
+    // --help (-h), --version: print and end, before any window or display is opened.
+    bool help = false;
+    bool version = false;
+    // The words as given, for a restart that keeps the mode the program was started in.
+    std::vector<std::string> arguments;
 };
 
 // The mode word counts only as the first argument and only spelt exactly so ("Write"

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -15,11 +16,13 @@
 #include "core/platform/Paths.h"
 #include "core/platform/SingleInstance.h"
 #include "gui/app/HintStyle.h"
+#include "gui/app/OffscreenScreens.h"
 #include "gui/app/Restart.h"
 #include "gui/app/Screenshots.h"
 #include "gui/app/SessionHooks.h"
 #include "gui/app/TForm1.h"
 #include "gui/scripts/TForm2.h"
+#include "zr/Version.h"
 
 namespace zr::gui {
 
@@ -84,8 +87,22 @@ int runApplication(int argc, char** argv) {
         std::fprintf(stderr, "zrconf: %s\n%s", error.c_str(), app::kStartUsage);
         return 2;
     }
+    // Answered before anything starts: no lock, no display, no settings file.
+    if (options->help) {
+        std::fputs(app::kStartUsage, stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("zrconf %s\n", kVersionText);
+        return 0;
+    }
     const bool screenshots = !options->screenshotFolder.empty();
-    if (screenshots) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Pictures show the windows at their own size, on a screen of a usual desk.
+    QTemporaryDir screens;
+    if (screenshots) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (screens.isValid()) drawOffscreenOn({{"desk", QRect(0, 0, 1920, 1080)}}, screens.path());
+    }
 
     std::string lockError;
     const auto lock = platform::SingleInstance::acquire(kInstanceLock, lockWait(), &lockError);

@@ -2,12 +2,19 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
+#include <QtGlobal>
 #include <filesystem>
 
 #include "core/app/Language.h"
+#include "core/app/VersionCaption.h"
 #include "core/net/HelpFile.h"
+#include "core/platform/Paths.h"
 #include "gui/app/TForm1.h"
+#include "zr/BuildDate.h"
+#include "zr/Version.h"
 
 namespace zr::gui {
 
@@ -23,6 +30,14 @@ HelpMenu::HelpMenu(TForm1& form)
       log_(this, [&form](const QString& line, int colour) { form.ColorLog(line, colour); }) {
     connect(form.menu.N6, &QAction::triggered, this, &HelpMenu::N6Click);
     connect(form.menu.N8, &QAction::triggered, this, &HelpMenu::N8Click);
+    connect(form.menu.miAbout, &QAction::triggered, this, &HelpMenu::aboutClick);
+    showAbout = [over = QPointer<QWidget>(&form)](const QString& title, const QString& body) {
+        QMessageBox box(QMessageBox::Information, title, body, QMessageBox::Ok, over.data());
+        // Paths are shown as they are and can be copied.
+        box.setTextFormat(Qt::PlainText);
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        box.exec();
+    };
 }
 
 HelpMenu::~HelpMenu() {
@@ -54,6 +69,28 @@ void HelpMenu::N8Click() {
             net::updateHelpFile(folder, host, log_, options);
             QMetaObject::invokeMethod(this, &HelpMenu::downloadEnded, Qt::QueuedConnection);
         });
+}
+
+QString HelpMenu::aboutText() const {
+    const auto path = [](const std::filesystem::path& p) {
+        return QString::fromStdString(platform::utf8Of(p));
+    };
+    QString body = QString::fromStdString(app::versionCaption()) + "\n\n";
+    body += text("Программа: zrconf ", "Program: zrconf ") + kVersionText + "\n";
+    body += text("Дата сборки: ", "Build date: ") + kBuildDate + "\n";
+    body += text("Qt: %1 (собрана с %2)", "Qt: %1 (built with %2)").arg(qVersion(), QT_VERSION_STR);
+    body += "\n\n";
+    body += text("Настройки: ", "Settings: ") + path(form_.settingsFile()) + "\n";
+    body += text("Папка программы: ", "Program folder: ") + path(form_.programFolder()) + "\n";
+    body += text("  (списки карт, журнал событий, скрипты Modbus, прошивки, справка)",
+                 "  (card lists, event log, Modbus scripts, firmware, help)") +
+            "\n";
+    body += text("Папка паролей: ", "Password folder: ") + form_.passwordFolder();
+    return body;
+}
+
+void HelpMenu::aboutClick() {
+    showAbout(text("О программе", "About"), aboutText());
 }
 
 void HelpMenu::downloadEnded() {

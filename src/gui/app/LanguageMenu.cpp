@@ -31,7 +31,7 @@ LanguageMenu::LanguageMenu(QMenuBar* bar, std::filesystem::path settingsFile, QO
     connect(russian_, &QAction::triggered, this, [this] { choose(app::Language::Russian); });
     connect(english_, &QAction::triggered, this, [this] { choose(app::Language::English); });
 
-    startProgram = [] { return restartProgram(); };
+    startProgram = [](const QStringList& arguments) { return restartProgram(arguments); };
     showError = [](const QString& title, const QString& text) {
         QMessageBox::critical(nullptr, title, text);
     };
@@ -46,12 +46,22 @@ void LanguageMenu::choose(app::Language lang) {
         markCurrent();  // a click on the checked item of an exclusive group changes nothing
         return;
     }
+    if (beforeRestart) {
+        // The mark stays on the language in use until the switch happens.
+        markCurrent();
+        beforeRestart([this, lang] { switchTo(lang); });
+        return;
+    }
+    switchTo(lang);
+}
+
+void LanguageMenu::switchTo(app::Language lang) {
     app::setLanguage(lang);
     markCurrent();
     std::string error;
     if (!app::writeLanguageSetting(settingsFile_, lang, &error))
         qWarning("zrconf: cannot store the language: %s", error.c_str());
-    if (startProgram && startProgram()) {
+    if (startProgram && startProgram(arguments)) {
         emit restartStarted();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <filesystem>
 #include <functional>
 
@@ -22,8 +23,13 @@ class LanguageMenu : public QObject {
     QAction* russian() const { return russian_; }
     QAction* english() const { return english_; }
 
-    // Starts the program again without arguments; false when it could not be started.
-    std::function<bool()> startProgram;
+    // Starts the program again with these arguments; false when it could not be started.
+    std::function<bool(const QStringList& arguments)> startProgram;
+    // The words the program was started with: the new one starts in the same mode.
+    QStringList arguments;
+    // Runs the switch when nothing unsaved stands in its way (the program ends with
+    // it); without it the switch runs at once.
+    std::function<void(std::function<void()> switchNow)> beforeRestart;
     // Shows an error box; tests watch it instead.
     std::function<void(const QString& title, const QString& text)> showError;
 
@@ -35,6 +41,7 @@ class LanguageMenu : public QObject {
 
   private:
     void markCurrent();
+    void switchTo(app::Language lang);
 
     std::filesystem::path settingsFile_;
     QAction* russian_;

@@ -54,6 +54,9 @@ MainMenuUi buildMainMenu(QMenuBar* bar) {
     ui.N5 = help->menuAction();
     ui.N6 = namedItem(help, "N6");
     ui.N8 = namedItem(help, "N8");
+    help->addSeparator();
+    ui.miAbout = namedItem(help, "miAbout");
+    ui.miAbout->setMenuRole(QAction::AboutRole);
 
     // A menu item of its own on the bar.
     ui.Dec = bar->addAction(QString());

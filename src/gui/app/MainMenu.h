@@ -23,6 +23,7 @@ struct MainMenuUi {
     QAction* N5;  // help
     QAction* N6;
     QAction* N8;
+    QAction* miAbout;  // the version and where the program keeps its files
     QAction* Dec;  // the decoder window; shown only when the command line asks for it
 };
 

@@ -6,10 +6,10 @@
 
 namespace zr::gui {
 
-bool restartProgram() {
+bool restartProgram(const QStringList& arguments) {
     QProcess process;
     process.setProgram(QCoreApplication::applicationFilePath());
-    process.setArguments({});
+    process.setArguments(arguments);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kRestartWaitVariable, QString::number(kRestartLockWaitMs));
     process.setProcessEnvironment(env);

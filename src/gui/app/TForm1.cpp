@@ -1,6 +1,7 @@
 #include "gui/app/TForm1.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include "gui/app/LanguageMenu.h"
 #include "gui/app/LogPanel.h"
 #include "gui/app/MenuMnemonics.h"
+#include "gui/app/QuitGuard.h"
 #include "gui/cards/CardsController.h"
 #include "gui/cards/CardsPage.h"
 #include "gui/cards/TagWriteController.h"
@@ -39,6 +41,7 @@
 #include "gui/services/ProtectionController.h"
 #include "gui/services/ProtectionPage.h"
 #include "gui/widgets/Panel.h"
+#include "gui/widgets/ScreenFit.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -63,6 +66,7 @@ TForm1::TForm1(const app::StartOptions& options, std::unique_ptr<DeviceHooks> ho
     setObjectName("TForm1");
     setWindowTitle("VRFCConf");
     FormCreate();
+    keepOnScreen(this);
 }
 
 TForm1::~TForm1() {
@@ -126,8 +130,14 @@ void TForm1::FormCreate() {
     eventLog = new EventLogControl(*this, *protectionController, this);
     ioTest = new IoTestButton(*this, this);
     scriptExport = new ScriptExportMenu(*this);
+    quitGuard = new QuitGuard(*this);
 
     languageMenu = new LanguageMenu(menuBar(), settingsFile(), this);
+    languageMenu->beforeRestart = [this](std::function<void()> switchNow) {
+        quitGuard->whenSafeToEnd(std::move(switchNow));
+    };
+    for (const std::string& word : options_.arguments)
+        languageMenu->arguments << QString::fromLocal8Bit(word.c_str());
     connect(languageMenu, &LanguageMenu::restartStarted, this, &QWidget::close);
     runCaptionPass();
 }
@@ -151,6 +161,28 @@ void TForm1::showEvent(QShowEvent* event) {
     keepPagesAtDesignedHeight();
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) FormShow();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (quitGuard->ending()) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // The guard lets the window close at once (nothing unsaved, Discard, a saved file),
+    // or later, when the settings write it waits for succeeded: then by closing it again.
+    auto asking = std::make_shared<bool>(true);
+    auto endNow = std::make_shared<bool>(false);
+    quitGuard->whenSafeToEnd([this, asking, endNow] {
+        if (*asking)
+            *endNow = true;
+        else
+            close();
+    });
+    *asking = false;
+    if (*endNow)
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
 }
 
 void TForm1::FormShow() {
@@ -307,6 +339,8 @@ void TForm1::Panel1Click() {
 
 void TForm1::DecClick() {
     if (!decoder_) return;
+    // It opens over this window, on the screen the user works on.
+    keepOnScreen(decoder_, this);
     decoder_->show();
     decoder_->raise();
     decoder_->activateWindow();

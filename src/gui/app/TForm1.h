@@ -36,6 +36,7 @@ class IoTestButton;
 class LanguageMenu;
 class LogPanel;
 class Panel;
+class QuitGuard;
 class ProtectionController;
 class ProtectionPage;
 class SettingsController;
@@ -96,6 +97,8 @@ class TForm1 : public QMainWindow {
     // The tag display and production writing; the help menu.
     TagWriteController* tagWriter;
     HelpMenu* helpMenu;
+    // Asks before the program ends with an unsaved card list or settings.
+    QuitGuard* quitGuard;
     // The event log (download, erase, viewer) and the input/output test.
     EventLogControl* eventLog;
     IoTestButton* ioTest;
@@ -146,6 +149,7 @@ class TForm1 : public QMainWindow {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override;
 #endif

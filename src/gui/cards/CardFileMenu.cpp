@@ -153,6 +153,7 @@ void CardFileMenu::openCardListFile(const std::filesystem::path& path, bool must
         if (!title.empty()) model_.setHeaderData(c, Qt::Horizontal, QString::fromStdString(title));
     }
     model_.replaceList(recordsFromRows(file->rows, fuel()));
+    model_.markSaved(model_.editCount());
     form_.cardsPage->fitColumnsToTitles();
     form_.log().success(message.arg(model_.size()).toStdString());
 }
@@ -189,18 +190,25 @@ void CardFileMenu::append() {
     model_.append(recordsFromRows(file->rows, fuel(), kMaxCards - model_.size()));
 }
 
-void CardFileMenu::saveTo(const std::filesystem::path& path) {
+bool CardFileMenu::saveTo(const std::filesystem::path& path) {
     form_.cardsPage->ui.Family->finishEditing();
     CardCells titles;
     for (int c = 0; c < kCardColumns; ++c)
         titles[static_cast<std::size_t>(c)] =
             model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
-    if (writeFile(path, writeCardListFile(titles, model_.list())))
-        logCount("Сохранили %1 карт", "Saved %1 cards", model_.size(), app::kLogSuccess);
+    const std::uint64_t edits = model_.editCount();
+    if (!writeFile(path, writeCardListFile(titles, model_.list()))) return false;
+    model_.markSaved(edits);
+    logCount("Сохранили %1 карт", "Saved %1 cards", model_.size(), app::kLogSuccess);
+    return true;
 }
 
-void CardFileMenu::saveDefault() {
-    saveTo(programFile(cardListFileNames(device_.typeCode).defaultName));
+std::filesystem::path CardFileMenu::defaultFile() const {
+    return programFile(cardListFileNames(device_.typeCode).defaultName);
+}
+
+bool CardFileMenu::saveDefault() {
+    return saveTo(defaultFile());
 }
 
 void CardFileMenu::saveChosen() {
@@ -222,6 +230,7 @@ void CardFileMenu::openTextList() {
     }
     form_.cardsPage->ui.Family->finishEditing();
     model_.replaceList(readTextList(*bytes, fuel(), defaultFormat()));
+    model_.markSaved(model_.editCount());
     device_.deviceCardCount = model_.size();
     form_.log().info(tr2("Чтение списка из файла", "Reading list from file"));
 }
@@ -237,6 +246,7 @@ void CardFileMenu::openProList() {
     }
     form_.cardsPage->ui.Family->finishEditing();
     model_.replaceList(recordsFromProList(*lines, defaultFormat(), fuel()));
+    model_.markSaved(model_.editCount());
     // This message has only ever been Russian.
     form_.log().success(QString::fromUtf8("Считали %1 карт").arg(lines->size()).toStdString());
 }

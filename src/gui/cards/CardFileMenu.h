@@ -42,7 +42,9 @@ class CardFileMenu : public QObject {
     void openChosen();
     void openTextList();
     void append();
-    void saveDefault();
+    // The family's card list file in the program folder, as "Save" (Ctrl+S) writes it.
+    std::filesystem::path defaultFile() const;
+    bool saveDefault();
     void saveChosen();
     void openProList();
     void saveProList();
@@ -57,7 +59,7 @@ class CardFileMenu : public QObject {
                                                         bool mustExist);
     void openCardListFile(const std::filesystem::path& path, bool mustExist,
                           const QString& message);
-    void saveTo(const std::filesystem::path& path);
+    bool saveTo(const std::filesystem::path& path);
     QString chosenPath(bool save, const char* ruTitle, const char* enTitle, const QString& filter,
                        const QString& name);
     bool fuel() const;

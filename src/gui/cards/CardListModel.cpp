@@ -49,6 +49,12 @@ int* codeField(TInfoRow& r, int column) {
 
 CardListModel::CardListModel(QObject* parent) : QAbstractTableModel(parent) {
     for (const auto& title : cardColumnTitles()) titles_ << QString::fromStdString(title);
+    // A record changed, added or removed is an edit; a list put in whole is not (its
+    // caller knows where it came from), nor is a new order.
+    const auto edited = [this] { ++edits_; };
+    connect(this, &QAbstractItemModel::dataChanged, this, edited);
+    connect(this, &QAbstractItemModel::rowsInserted, this, edited);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, edited);
 }
 
 int CardListModel::rowCount(const QModelIndex& parent) const {
@@ -166,7 +172,9 @@ void CardListModel::removeRecord(std::size_t index) {
 }
 
 void CardListModel::clear() {
+    const bool emptied = !list_.empty();
     replaceList({});
+    if (emptied) ++edits_;
 }
 
 void CardListModel::setAllFormats(int code) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <cstdint>
 
 #include "core/cards/CardList.h"
 
@@ -38,6 +39,12 @@ class CardListModel : public QAbstractTableModel {
     // holds `text` in any case; invalid when none does.
     QModelIndex findText(const QString& text, const QModelIndex& from, bool forward) const;
 
+    // Edits since the list was last read, opened or saved: `editCount` counts every edit,
+    // and whoever put the list somewhere safe marks the count it saved.
+    bool hasUnsavedEdits() const { return edits_ != savedEdits_; }
+    std::uint64_t editCount() const { return edits_; }
+    void markSaved(std::uint64_t editCount) { savedEdits_ = editCount; }
+
     // Qt model interface.
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -58,6 +65,8 @@ class CardListModel : public QAbstractTableModel {
 
     cards::CardList list_;
     QStringList titles_;
+    std::uint64_t edits_ = 0;
+    std::uint64_t savedEdits_ = 0;
 };
 
 }  // namespace zr::gui

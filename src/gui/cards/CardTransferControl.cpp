@@ -150,6 +150,7 @@ void CardTransferControl::writeClick() {
     warnAboutLimits(list, form_.log());
     device_.deviceCardCount = list.size();
     model_.replaceList(std::move(list));
+    editsWritten_ = model_.editCount();
     {
         std::lock_guard lock(inbox_->mutex);
         inbox_->write = std::move(write);
@@ -163,6 +164,7 @@ void CardTransferControl::applyRead(const ReadCardsResult& r) {
     if (r.headerRead) {
         ui.Family->finishEditing();
         model_.replaceList(r.cards);
+        model_.markSaved(model_.editCount());
         device_.deviceCardCount = r.numberRead;
         ui.lbTimeCreateListCards->setText(
             r.writeTime ? QString::fromUtf8(app::tr2("Время записи карт в прибор:  ",
@@ -175,6 +177,7 @@ void CardTransferControl::applyRead(const ReadCardsResult& r) {
 
 void CardTransferControl::applyWrite(const SaveCardsResult& r) {
     protection_.unlocked(r.unlock);
+    if (r.write.written) model_.markSaved(editsWritten_);
     if (r.attempted()) form_.cardsPage->ui.cbWhithFamily->setChecked(r.write.surnameMode);
     emit writeApplied(r);
 }

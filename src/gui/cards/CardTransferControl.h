@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <memory>
 
 #include "core/cards/CardTransfer.h"
@@ -44,6 +45,8 @@ class CardTransferControl : public QObject {
     CardDeviceState& device_;
     ProtectionController& protection_;
     std::shared_ptr<Inbox> inbox_;
+    // The list's edit count when the write now running was made of it.
+    std::uint64_t editsWritten_ = 0;
 };
 
 }  // namespace zr::gui

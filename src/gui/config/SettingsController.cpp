@@ -84,10 +84,13 @@ void SettingsController::deviceConnected(const session::ConnectedDevice& d) {
     else
         fillFromDevice(read);
     leftAtLoss_.reset();
+    unsavedAtLoss_ = false;
     if (isFuel(typeCode_)) fields_->fuelOrderChanged();
     fields_->cardFormatChanged();
     if (!isFuel(typeCode_)) outputs_->rebuildBoth();
     if (keepPage) pushPollOptions();
+    // A page kept from before the loss keeps what counted as saved then.
+    if (!keepPage) pageSaved_ = pageFromDevice_ ? std::optional(blockFromPage()) : std::nullopt;
 }
 
 void SettingsController::fillFromDevice(const config::ReadConfigResult& read) {
@@ -104,6 +107,7 @@ void SettingsController::fillFromDevice(const config::ReadConfigResult& read) {
 }
 
 void SettingsController::deviceLeaving() {
+    unsavedAtLoss_ = hasUnsavedEdits();
     if (!pageFromDevice_) return;
     LeftAtLoss left;
     left.modeOK1 = ui_.cbModeOK1->currentData().toInt();
@@ -209,12 +213,22 @@ bool SettingsController::numberFieldsHoldNumbers() {
     return true;
 }
 
+bool SettingsController::hasUnsavedEdits() const {
+    if (!pageSaved_) return false;
+    if (!image_) return unsavedAtLoss_;
+    return blockFromPage() != *pageSaved_;
+}
+
 void SettingsController::saveClick() {
-    if (!numberFieldsHoldNumbers()) return;
+    save();
+}
+
+bool SettingsController::save() {
+    if (!numberFieldsHoldNumbers()) return false;
     DeviceController* device = form_.device();
     if (!device) {
         config::requireConnected(false, form_.log());
-        return;
+        return false;
     }
     config::SaveConfigInput in;
     in.block = blockFromPage();
@@ -237,14 +251,18 @@ void SettingsController::saveClick() {
             return r;
         },
         [this, block = in.block](config::SaveConfigResult r) { saved(block, r); });
+    return true;
 }
 
 void SettingsController::saved(const config::DeviceConfig& block,
                                const config::SaveConfigResult& r) {
     protection_.unlocked(r.unlock);
-    if (!r.blockSent) return;
-    image_ = block;
-    pushPollOptions();
+    if (r.blockSent) {
+        image_ = block;
+        pushPollOptions();
+    }
+    if (r.written) pageSaved_ = block;
+    emit saveFinished(r.written);
 }
 
 void SettingsController::setTimeClick() {

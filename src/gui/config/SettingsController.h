@@ -53,6 +53,19 @@ class SettingsController : public QObject {
     // told which field is wrong, it gets the focus, and false comes back.
     bool numberFieldsHoldNumbers();
 
+    // The page holds edits not written to the device: it differs from what it showed
+    // when it was filled from the device or last saved to it; while the device is away,
+    // when it did as the device went.
+    bool hasUnsavedEdits() const;
+    // The page's save, as btSaveConfig makes it: true when the write went to the device
+    // thread (saveFinished follows), false when it was refused before (a field that holds
+    // no number, no device), which the user was told.
+    bool save();
+
+  signals:
+    // A save ended; `written`: the device took the block.
+    void saveFinished(bool written);
+
   private:
     std::optional<std::string> userStringToSave() const;
     void saveClick();
@@ -90,6 +103,10 @@ class SettingsController : public QObject {
     // The page holds what the last identified device sent (or what the user made of it).
     bool pageFromDevice_ = false;
     std::optional<LeftAtLoss> leftAtLoss_;
+    // The block the page made when it last matched the device. Compared with the page,
+    // not with the device's image: the fields show some values rounded.
+    std::optional<config::DeviceConfig> pageSaved_;
+    bool unsavedAtLoss_ = false;
 };
 
 }  // namespace zr::gui

@@ -20,6 +20,7 @@
 #include "gui/logviewer/EventLogFilter.h"
 #include "gui/logviewer/EventLogModel.h"
 #include "gui/widgets/Named.h"
+#include "gui/widgets/ScreenFit.h"
 
 namespace zr::gui {
 
@@ -44,6 +45,7 @@ EventLogViewer::EventLogViewer(QWidget* parent)
     showWarning = errorBoxOver(this);
     buildWindow();
     resize(1280, 700);
+    keepOnScreen(this);
     filterChanged();
 }
 

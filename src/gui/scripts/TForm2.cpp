@@ -13,6 +13,7 @@
 #include "core/app/Language.h"
 #include "core/scripts/CommandDecoder.h"
 #include "gui/widgets/Named.h"
+#include "gui/widgets/ScreenFit.h"
 
 namespace zr::gui {
 
@@ -51,6 +52,7 @@ TForm2::TForm2(QWidget* parent)
     grid->addWidget(ui.tmemoOut, 3, 0, 1, 4);
     grid->setColumnStretch(2, 1);
     setFixedSize(841, 541);
+    keepOnScreen(this);
 
     connect(ui.Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     connect(ui.Button1, &QPushButton::clicked, this, &TForm2::Button1Click);

@@ -43,6 +43,28 @@ TEST(StartOptions, Screenshot) {
     EXPECT_FALSE(parseStartOptions({"--delay", "10"}, error));
 }
 
+TEST(StartOptions, HelpVersionAndTheWordsForARestart) {
+    std::string error;
+    struct Case {
+        std::vector<std::string> args;
+        bool help, version;
+    };
+    const Case cases[] = {
+        {{"--help"}, true, false},
+        {{"-h"}, true, false},
+        {{"decode", "--version"}, false, true},
+        {{"--screenshot", "--help"}, false, false},  // the folder's name
+        {{"write"}, false, false},
+    };
+    for (const auto& c : cases) {
+        const auto o = parseStartOptions(c.args, error);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->help, c.help) << c.args.front();
+        EXPECT_EQ(o->version, c.version) << c.args.front();
+        EXPECT_EQ(o->arguments, c.args);
+    }
+}
+
 TEST(CaptionTable, EveryEntryHasBothTextsAndListsKeepTheirLength) {
     std::set<std::pair<std::string, int>> seen;
     for (const auto& e : captionEntries()) {
