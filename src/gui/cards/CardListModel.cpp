@@ -229,13 +229,14 @@ bool CardListModel::removeNewRow() {
     if (newRow_ < 0 || static_cast<std::size_t>(newRow_) >= list_.size()) return false;
     const bool unsavedBefore = unsavedBeforeNewRow_;
     removeRecord(static_cast<std::size_t>(newRow_));
+    // The list is what it was before the row was started.
     setUnsaved(unsavedBefore);
     return true;
 }
 
 void CardListModel::clear() {
-    replaceList({});
-    edited();
+    // An empty list has nothing to lose.
+    loadList({});
 }
 
 void CardListModel::setAllFormats(int code) {
