@@ -241,6 +241,33 @@ class CardTableTest : public QObject {
         QCOMPARE(w.model().list().front().number, 0x8000000000000000ull);
     }
 
+    // Only the card number sorts, so only its title shows the sort arrow, whichever
+    // title the user clicks.
+    void onlyTheNumberTitleShowsTheSortArrow() {
+        Window w;
+        w.model().replaceList(numbered({300, 5, 70000}));
+        QHeaderView* header = w.view().horizontalHeader();
+        auto clickTitle = [&](int column) {
+            const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        };
+        QVERIFY(!header->isSortIndicatorShown());
+        clickTitle(cards::kColNumber);
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), int(cards::kColNumber));
+        QCOMPARE(w.model().list().front().number, 5u);
+        for (int column : {cards::kColStatus, cards::kColName, cards::kColLimit}) {
+            clickTitle(column);
+            QCOMPARE(header->sortIndicatorSection(), int(cards::kColNumber));
+            QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        }
+        QCOMPARE(w.model().list().front().number, 5u);
+        clickTitle(cards::kColNumber);
+        QCOMPARE(header->sortIndicatorSection(), int(cards::kColNumber));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(w.model().list().front().number, 70000u);
+    }
+
     void deleteRowAndClearList() {
         Window w;
         w.model().replaceList(numbered({1, 2, 3}));

@@ -276,6 +276,17 @@ class CardsDeviceTest : public QObject {
         form->cardsPage->ui.bReadCards->click();
         QVERIFY(applied.wait(8000));
         QCOMPARE(questions.size(), 2);
+
+        // Edited while the read runs: the user's edit is not thrown away either.
+        sim.device.faults().delayMs = 40;
+        form->cardsPage->ui.bReadCards->click();
+        typeCard(*form, "5bb920");
+        QVERIFY(applied.wait(8000));
+        QCOMPARE(model(*form).size(), 46u);
+        QCOMPARE(model(*form).list().back().number, 6011168u);
+        QCOMPARE(test::logLines(*form, "The card list was edited during the read and was kept; "
+                                       "read the cards again to replace it"),
+                 QList<QColor>{QColor(Qt::red)});
     }
 
     // Only a list read whole replaces the window's: a header whose checksum the cards do
@@ -290,7 +301,7 @@ class CardsDeviceTest : public QObject {
         auto form = openWindow(*home_);
         QVERIFY(test::ConnectionWatch(*form).wait());
         const cards::CardList mine = makeCards(3);
-        model(*form).loadList(mine);
+        model(*form).replaceList(mine);
         QSignalSpy applied(&transfer(*form), &gui::CardTransferControl::readApplied);
         form->cardsPage->ui.bReadCards->click();
         QVERIFY(applied.wait(8000));

@@ -39,7 +39,9 @@ std::string skippedRowsText(const std::vector<SkippedRow>& skipped) {
     for (std::size_t i = 0; i < skipped.size() && i < kRowsNamed; ++i) {
         text += i == 0 ? " " : ", ";
         text += line;
-        text += ' ' + std::to_string(skipped[i].line) + " \"" + shownText(skipped[i].number) + '"';
+        text += ' ' + std::to_string(skipped[i].line) + ' ';
+        text += skipped[i].number.empty() ? app::tr2("(нет номера)", "(no number)")
+                                          : '"' + shownText(skipped[i].number) + '"';
     }
     if (skipped.size() > kRowsNamed) {
         char more[64];

@@ -22,8 +22,8 @@ struct ImportedCards {
     std::vector<SkippedRow> skipped;
 };
 
-// One line that names the rows left out (line and text, the first ten of them, then how
-// many more), for the log in red; empty when none was.
+// One line that names the rows left out (line and text, or that it has no number; the
+// first ten of them, then how many more), for the log in red; empty when none was.
 std::string skippedRowsText(const std::vector<SkippedRow>& skipped);
 
 }  // namespace zr::cards

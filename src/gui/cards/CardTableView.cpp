@@ -32,6 +32,12 @@ CardTableView::CardTableView(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setWordWrap(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CardTableView::titleClicked);
+    // The header moves its sort arrow to any title clicked; only the card number sorts,
+    // so the arrow stays there.
+    connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int section) {
+                if (section != kColNumber) horizontalHeader()->setSortIndicator(kColNumber, order_);
+            });
 }
 
 void CardTableView::setCardModel(CardListModel* model) {

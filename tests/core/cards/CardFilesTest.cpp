@@ -122,7 +122,7 @@ TEST(CardListFile, RowsWithUnreadableNumbersAreLeftOutAndNamed) {
     EXPECT_EQ(read.cards[2].number, ~0ull);  // the largest number printed reads back
     EXPECT_EQ(read.skipped, (std::vector<SkippedRow>{{4, "0x5bb920"}, {7, ""}, {8, "001.99999"}}));
     EXPECT_EQ(skippedRowsText(read.skipped),
-              "Rows with an unreadable card number skipped (3): line 4 \"0x5bb920\", line 7 \"\", "
+              "Rows with an unreadable card number skipped (3): line 4 \"0x5bb920\", line 7 (no number), "
               "line 8 \"001.99999\"");
 }
 
