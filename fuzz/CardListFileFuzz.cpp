@@ -51,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(list.size() <= cards::kMaxCards);
         check(list.size() + imported.skipped.size() <= file->rows.size());
         // Card 0 only where a number cell holds a zero digit.
-        const auto zeros = std::count_if(list.begin(), list.end(),
-                                         [](const auto& c) { return c.number == 0; });
-        const auto zeroCells = std::count_if(file->rows.begin(), file->rows.end(), [](const auto& r) {
-            return r[cards::kColNumber].find('0') != std::string::npos;
-        });
+        const auto zeros =
+            std::count_if(list.begin(), list.end(), [](const auto& c) { return c.number == 0; });
+        const auto zeroCells = std::count_if(
+            file->rows.begin(), file->rows.end(),
+            [](const auto& r) { return r[cards::kColNumber].find('0') != std::string::npos; });
         check(zeros <= zeroCells);
         for (const auto& s : imported.skipped) check(s.line >= 2 && s.line <= lines);
         check(platform::isValidUtf8(cards::skippedRowsText(imported.skipped)));

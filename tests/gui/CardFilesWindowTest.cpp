@@ -86,8 +86,9 @@ class CardFilesWindowTest : public QObject {
             QVERIFY(ru.requests[0].proposed.endsWith("/CardListVURE.csv"));
             QVERIFY(ru.requests[0].filter.startsWith("CardListVURE files ("));
             // The message names the whole path of the file written.
-            QVERIFY(ru.log().contains("Сохранили 3 карт в " +
-                                      QString::fromStdString((home.path() / "list.CSV.csv").string())));
+            QVERIFY(
+                ru.log().contains("Сохранили 3 карт в " +
+                                  QString::fromStdString((home.path() / "list.CSV.csv").string())));
         }
         QVERIFY(!std::filesystem::exists(home.path() / "list.CSV"));
         const auto saved = home.path() / "list.CSV.csv";  // the ending is compared case-sensitively
@@ -121,8 +122,9 @@ class CardFilesWindowTest : public QObject {
         w.model().replaceList(fuelCards());
         w.form->menu.SaveCardList1->trigger();
         QVERIFY(std::filesystem::exists(home.path() / "CardListROZU.csv"));
-        QVERIFY(w.log().contains("Сохранили 3 карт в " +
-                                 QString::fromStdString((home.path() / "CardListROZU.csv").string())));
+        QVERIFY(
+            w.log().contains("Сохранили 3 карт в " +
+                             QString::fromStdString((home.path() / "CardListROZU.csv").string())));
         w.model().clear();
         w.form->menu.OpenCardList1->trigger();
         QVERIFY(w.log().contains("Считали 3 карт"));
@@ -237,16 +239,18 @@ class CardFilesWindowTest : public QObject {
         w.form->menu.OpenCardList1->trigger();
         QCOMPARE(w.model().size(), 1u);
         QCOMPARE(w.model().list()[0].number, 7u);
-        QCOMPARE(test::logLines(*w.form, "Rows with an unreadable card number skipped (2): line 2 "
-                                         "\"001.99999\", line 4 \"12z\""),
+        QCOMPARE(test::logLines(*w.form,
+                                "Rows with an unreadable card number skipped (2): line 2 "
+                                "\"001.99999\", line 4 \"12z\""),
                  QList<QColor>{red});
 
         std::ofstream(home.path() / "CardListPRO.csv", std::ios::binary)
             << "Ivanov;5bb920\r\nPetrov;0x12\r\n";
         w.form->menu.Open1->trigger();
         QCOMPARE(w.model().size(), 1u);
-        QCOMPARE(test::logLines(*w.form, "Rows with an unreadable card number skipped (1): line 2 "
-                                         "\"0x12\""),
+        QCOMPARE(test::logLines(*w.form,
+                                "Rows with an unreadable card number skipped (1): line 2 "
+                                "\"0x12\""),
                  QList<QColor>{red});
 
         // Appending takes the readable rows of the file after the list.
@@ -254,8 +258,9 @@ class CardFilesWindowTest : public QObject {
         w.form->menu.N7->trigger();
         QCOMPARE(w.model().size(), 2u);
         QCOMPARE(w.model().list()[1].number, 7u);
-        QCOMPARE(test::logLines(*w.form, "Rows with an unreadable card number skipped (2): line 2 "
-                                         "\"001.99999\", line 4 \"12z\"")
+        QCOMPARE(test::logLines(*w.form,
+                                "Rows with an unreadable card number skipped (2): line 2 "
+                                "\"001.99999\", line 4 \"12z\"")
                      .size(),
                  2);
     }
@@ -288,8 +293,9 @@ class CardFilesWindowTest : public QObject {
             2);  // hexadecimal: the export reads back
         w.model().replaceList(fuelCards());
         w.form->menu.Save1->trigger();
-        QVERIFY(w.log().contains("Сохранили 3 карт в " +
-                                 QString::fromStdString((home.path() / "CardListPRO.csv").string())));
+        QVERIFY(
+            w.log().contains("Сохранили 3 карт в " +
+                             QString::fromStdString((home.path() / "CardListPRO.csv").string())));
         w.model().clear();
         w.form->menu.Open1->trigger();
         QVERIFY(w.log().contains("Считали 3 карт"));

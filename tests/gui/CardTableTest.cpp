@@ -107,7 +107,8 @@ class CardTableTest : public QObject {
         QTest::keyClick(number, Qt::Key_Return);
         QCOMPARE(w.model().size(), 2u);  // the typed card and a new row below it
         QCOMPARE(w.view().currentIndex().row(), 1);
-        auto* second = qobject_cast<QLineEdit*>(w.view().indexWidget(w.model().index(1, cards::kColNumber)));
+        auto* second =
+            qobject_cast<QLineEdit*>(w.view().indexWidget(w.model().index(1, cards::kColNumber)));
         QVERIFY(second);
         QTest::keyClick(second, Qt::Key_Escape);
         QCOMPARE(w.model().size(), 1u);
@@ -117,7 +118,8 @@ class CardTableTest : public QObject {
 
         // A new row with a number typed in goes as well while the user is still in it.
         w.enter();
-        auto* third = qobject_cast<QLineEdit*>(w.view().indexWidget(w.model().index(1, cards::kColNumber)));
+        auto* third =
+            qobject_cast<QLineEdit*>(w.view().indexWidget(w.model().index(1, cards::kColNumber)));
         QVERIFY(third);
         QTest::keyClicks(third, "abc");
         QCOMPARE(w.model().list()[1].number, 0xABCu);
@@ -126,7 +128,8 @@ class CardTableTest : public QObject {
 
         // A row the user has left is a card like any other: Escape does not remove it.
         w.enter();
-        third = qobject_cast<QLineEdit*>(w.view().indexWidget(w.model().index(1, cards::kColNumber)));
+        third =
+            qobject_cast<QLineEdit*>(w.view().indexWidget(w.model().index(1, cards::kColNumber)));
         QTest::keyClicks(third, "77");
         w.editorAt(0, cards::kColName);
         QLineEdit* back = qobject_cast<QLineEdit*>(w.editorAt(1, cards::kColNumber));
@@ -249,7 +252,8 @@ class CardTableTest : public QObject {
         QHeaderView* header = w.view().horizontalHeader();
         auto clickTitle = [&](int column) {
             const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(x, header->height() / 2));
         };
         QVERIFY(!header->isSortIndicatorShown());
         clickTitle(cards::kColNumber);

@@ -284,8 +284,9 @@ class CardsDeviceTest : public QObject {
         QVERIFY(applied.wait(8000));
         QCOMPARE(model(*form).size(), 46u);
         QCOMPARE(model(*form).list().back().number, 6011168u);
-        QCOMPARE(test::logLines(*form, "The card list was edited during the read and was kept; "
-                                       "read the cards again to replace it"),
+        QCOMPARE(test::logLines(*form,
+                                "The card list was edited during the read and was kept; "
+                                "read the cards again to replace it"),
                  QList<QColor>{QColor(Qt::red)});
     }
 
@@ -295,8 +296,7 @@ class CardsDeviceTest : public QObject {
         SimulatedDevice sim(52);
         storeInDevice(sim, makeCards(45), 0);
         sim.device.withMemory([](sim::RegisterMemory& m) {
-            m.setBytes(cards::kCurrentList.header,
-                       cards::encodeCardListHeader({0, 45, 0x1234}));
+            m.setBytes(cards::kCurrentList.header, cards::encodeCardListHeader({0, 45, 0x1234}));
         });
         auto form = openWindow(*home_);
         QVERIFY(test::ConnectionWatch(*form).wait());
@@ -306,8 +306,9 @@ class CardsDeviceTest : public QObject {
         form->cardsPage->ui.bReadCards->click();
         QVERIFY(applied.wait(8000));
         QCOMPARE(model(*form).list(), mine);
-        QCOMPARE(test::logLines(*form, "The card list in the window was kept: the device's list "
-                                       "was not read completely"),
+        QCOMPARE(test::logLines(*form,
+                                "The card list in the window was kept: the device's list "
+                                "was not read completely"),
                  QList<QColor>{QColor(Qt::red)});
         QCOMPARE(form->cardsController->device().deviceCardCount, 0u);
     }

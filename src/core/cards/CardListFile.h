@@ -15,8 +15,8 @@ namespace zr::cards {
 // line of eight cells per card (CardCells). Written in Windows-1251 with CR LF; read as
 // UTF-8 when it is valid UTF-8, else as Windows-1251.
 struct CardListFile {
-    CardCells titles;               // the first line; it replaces the titles shown
-    std::vector<CardCells> rows;    // one per further line; missing cells are empty
+    CardCells titles;                // the first line; it replaces the titles shown
+    std::vector<CardCells> rows;     // one per further line; missing cells are empty
     std::vector<std::size_t> lines;  // the file line each row starts on, from 1
 };
 

@@ -60,7 +60,7 @@ class CardNumberValidator : public QValidator {
     State validate(QString& input, int&) const override {
         if (input.isEmpty() || input == ".") return Intermediate;
         return tryParseCardNumber(input.toStdString(), rowFormat(formatCell_)) ? Acceptable
-                                                                                : Invalid;
+                                                                               : Invalid;
     }
 
   private:

@@ -63,8 +63,8 @@ bool applyEdit(TInfoRow& r, int column, const QVariant& value, int role) {
             return true;
         case kColNumber: {
             // An emptied cell is number 0, as a new card starts.
-            const auto number = text.empty() ? std::optional<std::uint64_t>(0)
-                                             : tryParseCardNumber(text, r.format);
+            const auto number =
+                text.empty() ? std::optional<std::uint64_t>(0) : tryParseCardNumber(text, r.format);
             if (!number) return false;
             r.number = *number;
             return true;

@@ -34,10 +34,9 @@ CardTableView::CardTableView(QWidget* parent)
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CardTableView::titleClicked);
     // The header moves its sort arrow to any title clicked; only the card number sorts,
     // so the arrow stays there.
-    connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
-            [this](int section) {
-                if (section != kColNumber) horizontalHeader()->setSortIndicator(kColNumber, order_);
-            });
+    connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int section) {
+        if (section != kColNumber) horizontalHeader()->setSortIndicator(kColNumber, order_);
+    });
 }
 
 void CardTableView::setCardModel(CardListModel* model) {

@@ -233,10 +233,11 @@ void CardTransferControl::applyRead(const ReadCardsResult& r, std::uint64_t edit
     } else if (r.headerRead) {
         ui.Family->finishEditing();
         if (model_.hasUnsavedEdits() && model_.editCount() != editsReplaced) {
-            log.error(app::tr2("Список карт изменён во время чтения и оставлен; считайте карты "
-                               "снова, чтобы заменить его",
-                               "The card list was edited during the read and was kept; read "
-                               "the cards again to replace it"));
+            log.error(
+                app::tr2("Список карт изменён во время чтения и оставлен; считайте карты "
+                         "снова, чтобы заменить его",
+                         "The card list was edited during the read and was kept; read "
+                         "the cards again to replace it"));
         } else {
             model_.loadList(r.cards);
         }

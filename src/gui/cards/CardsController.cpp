@@ -50,8 +50,7 @@ CardsController::CardsController(TForm1& form, ProtectionController& protection)
     // A new row is finished once the user leaves it for another row.
     connect(ui.Family->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (model_.newRow() >= 0 && current.row() != model_.newRow())
-                    model_.finishNewRow();
+                if (model_.newRow() >= 0 && current.row() != model_.newRow()) model_.finishNewRow();
             });
     connect(ui.btDel, &QAbstractButton::clicked, this, &CardsController::deleteRowClick);
     connect(ui.Button2, &QAbstractButton::clicked, this, &CardsController::clearListClick);

@@ -121,9 +121,10 @@ TEST(CardListFile, RowsWithUnreadableNumbersAreLeftOutAndNamed) {
     EXPECT_EQ(read.cards[1].number, 0u);
     EXPECT_EQ(read.cards[2].number, ~0ull);  // the largest number printed reads back
     EXPECT_EQ(read.skipped, (std::vector<SkippedRow>{{4, "0x5bb920"}, {7, ""}, {8, "001.99999"}}));
-    EXPECT_EQ(skippedRowsText(read.skipped),
-              "Rows with an unreadable card number skipped (3): line 4 \"0x5bb920\", line 7 (no number), "
-              "line 8 \"001.99999\"");
+    EXPECT_EQ(
+        skippedRowsText(read.skipped),
+        "Rows with an unreadable card number skipped (3): line 4 \"0x5bb920\", line 7 (no number), "
+        "line 8 \"001.99999\"");
 }
 
 TEST(ImportedCards, SummaryNamesTenRowsAndCountsTheRest) {
@@ -160,7 +161,8 @@ TEST(ProList, ExportedListReadsBackInEveryDefaultFormat) {
             ASSERT_EQ(read.cards.size(), list.size()) << item;
             for (std::size_t i = 0; i < list.size(); ++i) {
                 EXPECT_EQ(read.cards[i].name, list[i].name);
-                EXPECT_EQ(read.cards[i].number, list[i].number) << "item " << item << ", card " << i;
+                EXPECT_EQ(read.cards[i].number, list[i].number)
+                    << "item " << item << ", card " << i;
                 EXPECT_EQ(read.cards[i].format, format);
                 EXPECT_EQ(read.cards[i].status, 1);
                 EXPECT_EQ(read.cards[i].cardType, 0);
@@ -222,8 +224,8 @@ TEST(TextList, FuelControllerLineInTheDottedDefault) {
 
 TEST(TextList, LinesFieldsAndTheirLimits) {
     const int hex = defaultCardFormat(2, 52);
-    const ImportedCards reader =
-        readTextList("a;x;0x5bb920\nb;x;5bb920\r\n\nc;;77;more\nd\n0;;0\nlast without end", false, hex);
+    const ImportedCards reader = readTextList(
+        "a;x;0x5bb920\nb;x;5bb920\r\n\nc;;77;more\nd\n0;;0\nlast without end", false, hex);
     ASSERT_EQ(reader.cards.size(), 3u);
     EXPECT_EQ(reader.cards[0].number, 6011168u);
     EXPECT_EQ(reader.cards[1].name, "c");
@@ -246,7 +248,8 @@ TEST(TextList, LinesFieldsAndTheirLimits) {
     EXPECT_EQ(fuel.skipped, (std::vector<SkippedRow>{{2, ""}}));
 
     // A dotted number within its series, and one beyond it.
-    const ImportedCards dotted = readTextList("a;x;001.65535\nb;x;001.99999\n", false, kFormatDotted);
+    const ImportedCards dotted =
+        readTextList("a;x;001.65535\nb;x;001.99999\n", false, kFormatDotted);
     ASSERT_EQ(dotted.cards.size(), 1u);
     EXPECT_EQ(dotted.cards[0].number, 65536u + 65535u);
     EXPECT_EQ(dotted.skipped, (std::vector<SkippedRow>{{2, "001.99999"}}));

@@ -55,8 +55,10 @@ TEST(CardNumber, UnreadableTextsAreToldFromZero) {
     EXPECT_EQ(tryParseCardNumber("0", 1), 0u);
     EXPECT_EQ(tryParseCardNumberFixed("0", 2), 0u);
     EXPECT_EQ(tryParseCardNumberFixed("09147392", 2), 6011168u);
-    for (const auto& [text, format] : std::initializer_list<std::pair<const char*, int>>{
-             {"", 0}, {"", 1}, {"", 2}, {"12a", 0}, {"0x5bb920", 1}, {"1.2.3", 2}, {"001.99999", 0}})
+    const std::pair<const char*, int> unreadable[] = {
+        {"", 0}, {"", 1}, {"", 2}, {"12a", 0}, {"0x5bb920", 1}, {"1.2.3", 2}, {"001.99999", 0},
+    };
+    for (const auto& [text, format] : unreadable)
         EXPECT_EQ(tryParseCardNumber(text, format), std::nullopt) << text << " / " << format;
     EXPECT_EQ(tryParseCardNumberFixed("0199999", 2), std::nullopt);
     for (std::uint64_t n : {0ull, 6011168ull, 0xFFFFFFFFFFFFull, 0x8000000000000000ull, ~0ull})
