@@ -115,21 +115,23 @@ void CardTransferControl::installHandlers() {
         link::LinkState& state = s.state();
         ReadCardsInput in;
         std::uint64_t editsReplaced = 0;
+        bool passedOver = false;
         {
             std::lock_guard lock(inbox->mutex);
             in.oldList = inbox->oldList;
             in.surnameMode = inbox->surnamesChecked;
             const bool asked = std::exchange(inbox->readAsked, false);
-            if (!asked && inbox->unsavedEdits) {
-                // The read at connection would replace what the user has not saved.
-                s.events().error(app::tr2(
-                    "В списке карт есть несохранённые изменения: чтение карт при подключении "
-                    "пропущено",
-                    "The card list has unsaved changes: reading the cards on connection was "
-                    "skipped"));
-                return;
-            }
+            // The read at connection would replace what the user has not saved.
+            passedOver = !asked && inbox->unsavedEdits;
             editsReplaced = asked ? inbox->editsAgreed : inbox->edits;
+        }
+        if (passedOver) {
+            s.events().error(
+                app::tr2("В списке карт есть несохранённые изменения: чтение карт при подключении "
+                         "пропущено",
+                         "The card list has unsaved changes: reading the cards on connection was "
+                         "skipped"));
+            return;
         }
         state.linkIdle = false;
         in.surnamesSupported = supportedBy(s);
