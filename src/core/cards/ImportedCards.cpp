@@ -1,7 +1,5 @@
 #include "core/cards/ImportedCards.h"
 
-#include <cstdio>
-
 #include "core/app/Language.h"
 
 namespace zr::cards {
@@ -29,12 +27,9 @@ std::string shownText(const std::string& text) {
 
 std::string skippedRowsText(const std::vector<SkippedRow>& skipped) {
     if (skipped.empty()) return {};
-    char head[160];
-    std::snprintf(head, sizeof head,
-                  app::tr2("Пропущены строки с нечитаемым номером карты (%zu):",
-                           "Rows with an unreadable card number skipped (%zu):"),
-                  skipped.size());
-    std::string text = head;
+    std::string text = app::tr2("Пропущены строки с нечитаемым номером карты (",
+                                "Rows with an unreadable card number skipped (");
+    text += std::to_string(skipped.size()) + "):";
     const char* line = app::tr2("строка", "line");
     for (std::size_t i = 0; i < skipped.size() && i < kRowsNamed; ++i) {
         text += i == 0 ? " " : ", ";
@@ -44,10 +39,9 @@ std::string skippedRowsText(const std::vector<SkippedRow>& skipped) {
                                           : '"' + shownText(skipped[i].number) + '"';
     }
     if (skipped.size() > kRowsNamed) {
-        char more[64];
-        std::snprintf(more, sizeof more, app::tr2(" и ещё %zu", " and %zu more"),
-                      skipped.size() - kRowsNamed);
-        text += more;
+        text += app::tr2(" и ещё ", " and ");
+        text += std::to_string(skipped.size() - kRowsNamed);
+        text += app::tr2("", " more");
     }
     return text;
 }
