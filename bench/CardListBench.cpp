@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
         std::string bytes;
         platform::readWholeFile(path, bytes);
         const auto file = cards::readCardListFile(bytes);
-        cards::CardList read = cards::recordsFromRows(file->rows, true);
+        cards::CardList read = cards::recordsFromFile(*file, true).cards;
         open.push_back(msSince(t0));
         if (read.size() != list.size()) {
             std::fprintf(stderr, "the file gave %zu cards\n", read.size());
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         }
 
         t0 = Clock::now();
-        model.replaceList(std::move(read));
+        model.loadList(std::move(read));
         view.viewport()->repaint();
         refill.push_back(msSince(t0));
 

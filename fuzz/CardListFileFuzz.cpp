@@ -1,6 +1,9 @@
 // The card list file reader: any bytes, in either language, must give at most 10000
-// cards, and the cards it gives must survive a write and a second read: the same cards,
-// but for names the code page cannot hold and numbers whose text does not read back.
+// cards, never a card 0 that no row holds, rows left out only for numbers that cannot be
+// read (named by lines of the file, in valid UTF-8), and cards that survive a write and a
+// second read: the same cards, but for names the code page cannot hold and numbers whose
+// text does not read back.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,13 +26,13 @@ bool namesAmbiguous(const std::string& written) {
     return false;
 }
 
-zr::cards::TInfoRow expectedAfterRoundTrip(zr::cards::TInfoRow card, bool ambiguous,
-                                           const std::string& backName) {
-    using namespace zr;
-    card.name = ambiguous ? backName : platform::cp1251ToUtf8(platform::utf8ToCp1251(card.name));
-    card.number =
-        cards::parseCardNumber(cards::formatCardNumber(card.number, card.format), card.format);
-    return card;
+bool readsBack(const zr::cards::TInfoRow& card) {
+    return zr::cards::tryParseCardNumber(zr::cards::formatCardNumber(card.number, card.format),
+                                         card.format) == card.number;
+}
+
+void check(bool holds) {
+    if (!holds) std::abort();
 }
 
 }  // namespace
@@ -40,17 +43,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app::setLanguage(size % 2 ? app::Language::English : app::Language::Russian);
     const auto file = cards::readCardListFile(bytes);
     if (!file) return 0;
+    check(file->lines.size() == file->rows.size());
+    const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
     for (bool fuel : {false, true}) {
-        const cards::CardList list = cards::recordsFromRows(file->rows, fuel);
-        if (list.size() > cards::kMaxCards || list.size() > file->rows.size()) std::abort();
+        const cards::ImportedCards imported = cards::recordsFromFile(*file, fuel);
+        const cards::CardList& list = imported.cards;
+        check(list.size() <= cards::kMaxCards);
+        check(list.size() + imported.skipped.size() <= file->rows.size());
+        // Card 0 only where a number cell holds a zero digit.
+        const auto zeros =
+            std::count_if(list.begin(), list.end(), [](const auto& c) { return c.number == 0; });
+        const auto zeroCells = std::count_if(
+            file->rows.begin(), file->rows.end(),
+            [](const auto& r) { return r[cards::kColNumber].find('0') != std::string::npos; });
+        check(zeros <= zeroCells);
+        for (const auto& s : imported.skipped) check(s.line >= 2 && s.line <= lines);
+        check(platform::isValidUtf8(cards::skippedRowsText(imported.skipped)));
+
         const std::string written = cards::writeCardListFile(file->titles, list);
         const bool ambiguous = namesAmbiguous(written);
         const auto again = cards::readCardListFile(written);
-        if (!again) std::abort();
-        const cards::CardList back = cards::recordsFromRows(again->rows, fuel);
-        if (back.size() != list.size()) std::abort();
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (back[i] != expectedAfterRoundTrip(list[i], ambiguous, back[i].name)) std::abort();
+        check(again.has_value());
+        const cards::ImportedCards back = cards::recordsFromFile(*again, fuel);
+        std::size_t j = 0;
+        for (const auto& card : list) {
+            if (!readsBack(card)) continue;
+            check(j < back.cards.size());
+            cards::TInfoRow expected = card;
+            expected.name = ambiguous ? back.cards[j].name
+                                      : platform::cp1251ToUtf8(platform::utf8ToCp1251(card.name));
+            check(back.cards[j] == expected);
+            ++j;
+        }
+        check(j == back.cards.size());
     }
     return 0;
 }

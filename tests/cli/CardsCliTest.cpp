@@ -2,9 +2,11 @@
 // written to and converted for the simulated devices.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "core/cards/CardCells.h"
 #include "core/cards/CardListFile.h"
 #include "core/cards/CardListHeader.h"
 #include "core/cards/CardTransfer.h"
@@ -142,19 +144,23 @@ TEST(CardsCli, AFailedReadWritesNoFileAndAFailedWriteFails) {
 TEST(CardsCli, ConvertBetweenTheFormats) {
     test::TempDir dir;
     const std::string txt = dir.file("list.txt");
-    std::ofstream(txt, std::ios::binary)
-        << platform::utf8ToCp1251("Кузнецов;1;0;1;500;2;091.47392\r\nname;0\r\n");
+    std::ofstream(txt, std::ios::binary) << platform::utf8ToCp1251(
+        "Кузнецов;1;0;1;500;2;091.47392\r\nname;0\r\nzero;0;0;0;0;0;0\r\n");
     const std::string csv = dir.file("list.csv");
     auto r = zrctl({"cards", "convert", txt, csv, "--family", "fuel", "--card-format", "1"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    // A line without a number is left out and named; a 0 the file holds is a card.
+    EXPECT_NE(r.err.find("Rows with an unreadable card number skipped (1): line 2 (no number)"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(platform::cp1251ToUtf8(readText(csv)),
               "Status;Type;Name;Card number;Format;Category;Mode;Limit\r\n"
               "Allowed;Key fob;Кузнецов;091.47392;Decimal with dot;Driver;Per day;500\r\n"
-              "Blocked;Card;name;0;Hex;Driver;One-time;0\r\n");
+              "Blocked;Card;zero;000.00000;Decimal with dot;Driver;One-time;0\r\n");
 
     const std::string pro = dir.file("CardListPRO.csv");
     ASSERT_EQ(zrctl({"cards", "convert", csv, pro}).exitCode, 0);
-    EXPECT_EQ(platform::cp1251ToUtf8(readText(pro)), "Кузнецов;5bb920\r\nname;0\r\n");
+    EXPECT_EQ(platform::cp1251ToUtf8(readText(pro)), "Кузнецов;5bb920\r\nzero;0\r\n");
     const std::string back = dir.file("back.csv");
     ASSERT_EQ(zrctl({"cards", "convert", pro, back}).exitCode, 0);
     EXPECT_NE(platform::cp1251ToUtf8(readText(back)).find("Allowed;Card;Кузнецов;5bb920;Hex;"),
@@ -163,6 +169,30 @@ TEST(CardsCli, ConvertBetweenTheFormats) {
     EXPECT_EQ(zrctl({"cards", "convert", csv, dir.file("out.txt")}).exitCode,
               2);  // text lists are read only
     EXPECT_EQ(zrctl({"cards", "convert", dir.file("missing.csv"), back}).exitCode, 1);
+}
+
+// The server software's list holds hexadecimal numbers whatever the device's output: a
+// list converted to it reads back as the same cards in a decimal default too.
+TEST(CardsCli, ServerSoftwareListReadsBackInADecimalDefault) {
+    test::TempDir dir;
+    const std::string csv = dir.file("in.csv");
+    cards::CardList list{{.name = "a", .number = 0x123456, .format = 1},
+                         {.name = "b", .number = 0x5bb920, .format = 1}};
+    {
+        test::LanguageScope english(app::Language::English);
+        std::ofstream(csv, std::ios::binary)
+            << cards::writeCardListFile(cards::cardColumnTitles(), list);
+    }
+    std::filesystem::create_directories(dir.file("pro"));
+    const std::string pro = dir.file("pro/CardListPRO.csv");
+    ASSERT_EQ(zrctl({"cards", "convert", csv, pro, "--family", "reader"}).exitCode, 0);
+    const std::string back = dir.file("back.csv");
+    const auto r = zrctl({"cards", "convert", pro, back, "--family", "reader", "--card-format", "0"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(platform::cp1251ToUtf8(readText(back)),
+              "Status;Type;Name;Card number;Format;Category;Mode;Limit\r\n"
+              "Allowed;Card;a;1193046;Decimal;Driver;One-time;0\r\n"
+              "Allowed;Card;b;6011168;Decimal;Driver;One-time;0\r\n");
 }
 
 }  // namespace

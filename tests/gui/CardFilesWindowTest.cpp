@@ -8,8 +8,10 @@
 #include <fstream>
 
 #include "GuiFixture.h"
+#include "SimulatedDevice.h"
 #include "core/app/Language.h"
 #include "core/cards/CardCells.h"
+#include "core/cards/CardNumber.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Cp1251.h"
 #include "gui/app/LogPanel.h"
@@ -83,7 +85,10 @@ class CardFilesWindowTest : public QObject {
             QCOMPARE(ru.requests[0].title, QString("Сохранить список водителей"));
             QVERIFY(ru.requests[0].proposed.endsWith("/CardListVURE.csv"));
             QVERIFY(ru.requests[0].filter.startsWith("CardListVURE files ("));
-            QVERIFY(ru.log().contains("Сохранили 3 карт"));
+            // The message names the whole path of the file written.
+            QVERIFY(
+                ru.log().contains("Сохранили 3 карт в " +
+                                  QString::fromStdString((home.path() / "list.CSV.csv").string())));
         }
         QVERIFY(!std::filesystem::exists(home.path() / "list.CSV"));
         const auto saved = home.path() / "list.CSV.csv";  // the ending is compared case-sensitively
@@ -117,7 +122,9 @@ class CardFilesWindowTest : public QObject {
         w.model().replaceList(fuelCards());
         w.form->menu.SaveCardList1->trigger();
         QVERIFY(std::filesystem::exists(home.path() / "CardListROZU.csv"));
-        QVERIFY(w.log().contains("Сохранили 3 карт"));
+        QVERIFY(
+            w.log().contains("Сохранили 3 карт в " +
+                             QString::fromStdString((home.path() / "CardListROZU.csv").string())));
         w.model().clear();
         w.form->menu.OpenCardList1->trigger();
         QVERIFY(w.log().contains("Считали 3 карт"));
@@ -186,7 +193,7 @@ class CardFilesWindowTest : public QObject {
         w.form->menu.txtVRFC1->trigger();
         QCOMPARE(w.requests[0].title, QString("Открыть файл .txt"));
         QVERIFY(w.requests[0].proposed.endsWith("/CardList.txt"));
-        QCOMPARE(w.model().size(), 2u);
+        QCOMPARE(w.model().size(), 1u);  // the empty line holds no card
         QCOMPARE(w.model().list()[0], (TInfoRow{.status = 1,
                                                 .cardType = 1,
                                                 .name = "Кузнецов",
@@ -194,14 +201,89 @@ class CardFilesWindowTest : public QObject {
                                                 .mode = 2,
                                                 .number = 6011168,
                                                 .format = 2}));
-        QCOMPARE(w.form->cardsController->device().deviceCardCount, 2u);
+        QCOMPARE(w.form->cardsController->device().deviceCardCount, 1u);
         QVERIFY(w.log().contains("Чтение списка из файла"));
 
         std::ofstream(path, std::ios::trunc).flush();
         w.answers << QString::fromStdString(path.string());
         w.form->menu.txtVRFC1->trigger();
         QVERIFY(w.log().contains("Файл пустой"));
+        QCOMPARE(w.model().size(), 1u);
+    }
+
+    // Every import leaves out a row whose number cannot be read and names it, with its
+    // line, in one red line: no card 0 that the file does not hold.
+    void unreadableNumbersAreLeftOutAndNamed() {
+        test::GuiHome home;
+        Window w("English", home, false);
+        app::setLanguage(app::Language::English);
+        const QColor red(Qt::red);
+        w.form->settingsPage->ui.cbCardFormat->setCurrentIndex(2);  // hexadecimal
+
+        const auto txt = home.path() / "cards.txt";
+        std::ofstream(txt, std::ios::binary) << "a;x;0x5bb920\r\nb;x;5bb920\r\nc;x;0\r\n";
+        w.answers << QString::fromStdString(txt.string());
+        w.form->menu.txtVRFC1->trigger();
         QCOMPARE(w.model().size(), 2u);
+        QCOMPARE(w.model().list()[0].number, 6011168u);
+        QCOMPARE(w.model().list()[1].number, 0u);  // the file's own 0
+        const QString textLine(
+            "Rows with an unreadable card number skipped (1): line 1 \"0x5bb920\"");
+        QCOMPARE(test::logLines(*w.form, textLine), QList<QColor>{red});
+
+        std::ofstream(home.path() / "CardListROZU.csv", std::ios::binary)
+            << "Status;Type;Name;Card number;Format;Category;Mode;Limit\r\n"
+               "Allowed;Card;one;001.99999;Decimal with dot;Driver;One-time;0\r\n"
+               "Allowed;Card;two;000.00007;Decimal with dot;Driver;One-time;0\r\n"
+               "Allowed;Card;three;12z;Decimal;Driver;One-time;0\r\n";
+        w.form->menu.OpenCardList1->trigger();
+        QCOMPARE(w.model().size(), 1u);
+        QCOMPARE(w.model().list()[0].number, 7u);
+        QCOMPARE(test::logLines(*w.form,
+                                "Rows with an unreadable card number skipped (2): line 2 "
+                                "\"001.99999\", line 4 \"12z\""),
+                 QList<QColor>{red});
+
+        std::ofstream(home.path() / "CardListPRO.csv", std::ios::binary)
+            << "Ivanov;5bb920\r\nPetrov;0x12\r\n";
+        w.form->menu.Open1->trigger();
+        QCOMPARE(w.model().size(), 1u);
+        QCOMPARE(test::logLines(*w.form,
+                                "Rows with an unreadable card number skipped (1): line 2 "
+                                "\"0x12\""),
+                 QList<QColor>{red});
+
+        // Appending takes the readable rows of the file after the list.
+        w.answers << QString::fromStdString((home.path() / "CardListROZU.csv").string());
+        w.form->menu.N7->trigger();
+        QCOMPARE(w.model().size(), 2u);
+        QCOMPARE(w.model().list()[1].number, 7u);
+        QCOMPARE(test::logLines(*w.form,
+                                "Rows with an unreadable card number skipped (2): line 2 "
+                                "\"001.99999\", line 4 \"12z\"")
+                     .size(),
+                 2);
+    }
+
+    // The list's numbers are hexadecimal by its definition: it reads back whatever the
+    // device's card number output.
+    void serverSoftwareListRoundTripInEveryDefaultFormat() {
+        for (int item : {0, 1, 3}) {  // decimal, dotted, decimal with the maker's code
+            test::GuiHome home;
+            Window w("Russian", home);
+            w.form->settingsPage->ui.cbCardFormat->setCurrentIndex(item);
+            cards::CardList list = fuelCards();
+            list.push_back({.name = "digits", .number = 0x123456, .format = 0});
+            w.model().replaceList(list);
+            w.form->menu.Save1->trigger();
+            w.model().clear();
+            w.form->menu.Open1->trigger();
+            QCOMPARE(w.model().size(), list.size());
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                QCOMPARE(w.model().list()[i].number, list[i].number);
+                QCOMPARE(w.model().list()[i].format, cards::defaultCardFormat(item, 52));
+            }
+        }
     }
 
     void serverSoftwareListRoundTrip() {
@@ -211,7 +293,9 @@ class CardFilesWindowTest : public QObject {
             2);  // hexadecimal: the export reads back
         w.model().replaceList(fuelCards());
         w.form->menu.Save1->trigger();
-        QVERIFY(w.log().contains("Сохранили 3 карт"));
+        QVERIFY(
+            w.log().contains("Сохранили 3 карт в " +
+                             QString::fromStdString((home.path() / "CardListPRO.csv").string())));
         w.model().clear();
         w.form->menu.Open1->trigger();
         QVERIFY(w.log().contains("Считали 3 карт"));

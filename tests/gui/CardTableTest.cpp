@@ -74,8 +74,6 @@ class CardTableTest : public QObject {
         QCOMPARE(w.model().rowCount(), 1);
         auto* name = qobject_cast<QLineEdit*>(w.editorAt(0, cards::kColName));
         QVERIFY(name);
-        QTest::keyClicks(name, "typed before");
-        QCOMPARE(w.model().size(), 0u);  // nothing is stored while the list is empty
         QTest::keyClick(name, Qt::Key_Return);
         QCOMPARE(w.model().size(), 1u);
         QCOMPARE(w.model().rowCount(), 1);  // the blank row took the card
@@ -93,6 +91,62 @@ class CardTableTest : public QObject {
         QCOMPARE(w.model().size(), 2u);
         QCOMPARE(w.view().currentIndex().row(), 1);
         QCOMPARE(w.view().currentIndex().column(), int(cards::kColLimit));
+    }
+
+    // The first row of an empty table takes what is typed into it: the card is made at
+    // once, and Enter goes on to a new row. Escape in a row the user has not left takes
+    // it away again, so no card 0 stays behind.
+    void typingIntoTheEmptyTableMakesTheCardAndEscapeTakesANewRowAway() {
+        Window w;
+        auto* number = qobject_cast<QLineEdit*>(w.editorAt(0, cards::kColNumber));
+        QVERIFY(number);
+        QTest::keyClicks(number, "5bb920");
+        QCOMPARE(w.model().size(), 1u);
+        QCOMPARE(w.model().list()[0].number, 6011168u);
+        QCOMPARE(w.model().list()[0].format, cards::kFormatHex);
+        QTest::keyClick(number, Qt::Key_Return);
+        QCOMPARE(w.model().size(), 2u);  // the typed card and a new row below it
+        QCOMPARE(w.view().currentIndex().row(), 1);
+        auto* second =
+            qobject_cast<QLineEdit*>(w.view().indexWidget(w.model().index(1, cards::kColNumber)));
+        QVERIFY(second);
+        QTest::keyClick(second, Qt::Key_Escape);
+        QCOMPARE(w.model().size(), 1u);
+        QCOMPARE(w.model().rowCount(), 1);
+        QCOMPARE(w.model().list()[0].number, 6011168u);
+        QCOMPARE(w.view().currentIndex().row(), 0);
+
+        // A new row with a number typed in goes as well while the user is still in it.
+        w.enter();
+        auto* third =
+            qobject_cast<QLineEdit*>(w.view().indexWidget(w.model().index(1, cards::kColNumber)));
+        QVERIFY(third);
+        QTest::keyClicks(third, "abc");
+        QCOMPARE(w.model().list()[1].number, 0xABCu);
+        QTest::keyClick(third, Qt::Key_Escape);
+        QCOMPARE(w.model().size(), 1u);
+
+        // A row the user has left is a card like any other: Escape does not remove it.
+        w.enter();
+        third =
+            qobject_cast<QLineEdit*>(w.view().indexWidget(w.model().index(1, cards::kColNumber)));
+        QTest::keyClicks(third, "77");
+        w.editorAt(0, cards::kColName);
+        QLineEdit* back = qobject_cast<QLineEdit*>(w.editorAt(1, cards::kColNumber));
+        QVERIFY(back);
+        QTest::keyClick(back, Qt::Key_Escape);
+        QCOMPARE(w.model().size(), 2u);
+        QCOMPARE(w.model().list()[1].number, 0x77u);
+
+        // Escape in the first card of an empty table leaves the empty table.
+        w.form->cardsPage->ui.Button2->click();
+        number = qobject_cast<QLineEdit*>(w.editorAt(0, cards::kColNumber));
+        QTest::keyClicks(number, "12");
+        QCOMPARE(w.model().size(), 1u);
+        QTest::keyClick(number, Qt::Key_Escape);
+        QCOMPARE(w.model().size(), 0u);
+        QCOMPARE(w.model().rowCount(), 1);
+        QCOMPARE(w.cell(0, cards::kColNumber), QString());
     }
 
     void enterStopsAtTenThousandCards() {
@@ -135,8 +189,19 @@ class CardTableTest : public QObject {
         QCOMPARE(w.model().list()[0].number, 6011168u);
         number = qobject_cast<QLineEdit*>(w.editorAt(0, cards::kColNumber));
         QTest::keyClick(number, Qt::Key_End);
-        QTest::keyClicks(number, "a.1");  // dotted: digits and the dot only
-        QCOMPARE(number->text(), QString("091.47392.1"));
+        // Dotted: digits and the dot only, and none that leaves no dotted number (a second
+        // dot, a sixth digit after the dot).
+        QTest::keyClicks(number, "a.1");
+        QCOMPARE(number->text(), QString("091.47392"));
+        number->selectAll();
+        QTest::keyClicks(number, "001.99999");  // the series holds 65535 at most
+        QCOMPARE(number->text(), QString("001.9999"));
+        QTest::keyClick(number, Qt::Key_Backspace);
+        QTest::keyClicks(number, "65535");
+        QCOMPARE(number->text(), QString("001.9996"));
+        number->selectAll();
+        QTest::keyClicks(number, "001.65535");
+        QCOMPARE(w.model().list()[0].number, 65536u + 65535u);
 
         auto* status = qobject_cast<QComboBox*>(w.editorAt(0, cards::kColStatus));
         status->setCurrentIndex(0);
@@ -177,6 +242,34 @@ class CardTableTest : public QObject {
                  std::string("second 5"));             // equal numbers keep their order
         emit header->sectionClicked(cards::kColName);  // no other column sorts
         QCOMPARE(w.model().list().front().number, 0x8000000000000000ull);
+    }
+
+    // Only the card number sorts, so only its title shows the sort arrow, whichever
+    // title the user clicks.
+    void onlyTheNumberTitleShowsTheSortArrow() {
+        Window w;
+        w.model().replaceList(numbered({300, 5, 70000}));
+        QHeaderView* header = w.view().horizontalHeader();
+        auto clickTitle = [&](int column) {
+            const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(x, header->height() / 2));
+        };
+        QVERIFY(!header->isSortIndicatorShown());
+        clickTitle(cards::kColNumber);
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), int(cards::kColNumber));
+        QCOMPARE(w.model().list().front().number, 5u);
+        for (int column : {cards::kColStatus, cards::kColName, cards::kColLimit}) {
+            clickTitle(column);
+            QCOMPARE(header->sortIndicatorSection(), int(cards::kColNumber));
+            QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        }
+        QCOMPARE(w.model().list().front().number, 5u);
+        clickTitle(cards::kColNumber);
+        QCOMPARE(header->sortIndicatorSection(), int(cards::kColNumber));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(w.model().list().front().number, 70000u);
     }
 
     void deleteRowAndClearList() {

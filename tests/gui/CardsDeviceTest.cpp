@@ -3,6 +3,7 @@
 // leave the list as it was, reading at start-up, and copying and deleting new cards.
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "gui/cards/CardTransferControl.h"
 #include "gui/cards/CardsController.h"
 #include "gui/cards/CardsPage.h"
+#include "gui/widgets/Panel.h"
 #include "sim/CardMemory.h"
 #include "sim/DeviceStatus.h"
 
@@ -48,6 +50,28 @@ void storeInDevice(SimulatedDevice& sim, cards::CardList list, std::uint32_t tim
         {time, static_cast<std::uint16_t>(list.size()), cards::cardListChecksum(images, 12)});
     sim.device.withMemory(
         [&](sim::RegisterMemory& m) { m.setBytes(cards::kCurrentList.header, header); });
+}
+
+// The user adds a card at the end of the table as the keyboard does: Enter on the last
+// row, then the number typed into the row it starts.
+void typeCard(gui::TForm1& form, const QString& number) {
+    gui::CardTableView* view = form.cardsPage->ui.Family;
+    gui::CardListModel& model = *form.cardsPage->cardList;
+    view->setFocus();
+    view->setCurrentIndex(model.index(model.rowCount() - 1, cards::kColNumber));
+    QTest::keyClick(view, Qt::Key_Return);
+    const QModelIndex cell = model.index(model.rowCount() - 1, cards::kColNumber);
+    view->setCurrentIndex(cell);
+    QApplication::processEvents();
+    auto* field = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    QVERIFY(field);
+    field->selectAll();
+    QTest::keyClicks(field, number);
+}
+
+void pullCable(SimulatedDevice& sim, gui::TForm1& form) {
+    sim.device.faults().silent = true;
+    QTRY_COMPARE_WITH_TIMEOUT(form.bar.Panel2->text(), QString("-----"), 10000);
 }
 
 std::unique_ptr<gui::TForm1> openWindow(const test::GuiHome& home, bool readOnStart = false) {
@@ -183,6 +207,140 @@ class CardsDeviceTest : public QObject {
         const auto header = cards::decodeCardListHeader(sim.device.withMemory(
             [](sim::RegisterMemory& m) { return m.bytes(cards::kCurrentList.header, 4); }));
         QCOMPARE(header->count, std::uint16_t(45));
+    }
+
+    // The list typed in the window is the user's work: a device pulled out, a read with
+    // no device and the read at the device's return all leave it as it is.
+    void aTypedListStaysThroughALossAndTheReadAtConnection() {
+        SimulatedDevice sim(52);
+        storeInDevice(sim, makeCards(3), 0);
+        auto form = openWindow(*home_, true);
+        QTRY_COMPARE_WITH_TIMEOUT(model(*form).size(), 3u, 8000);
+        QVERIFY(test::settle(*form));
+        typeCard(*form, "5bb920");
+        typeCard(*form, "abc");
+        const cards::CardList typed = model(*form).list();
+        QCOMPARE(typed.size(), 5u);
+        QCOMPARE(typed[4].number, 0xABCu);
+
+        pullCable(sim, *form);
+        QCOMPARE(model(*form).list(), typed);
+        form->cardsPage->ui.bReadCards->click();
+        QCOMPARE(test::logLines(*form, "Reader is not connected"), QList<QColor>{QColor(Qt::red)});
+        QCOMPARE(model(*form).list(), typed);
+
+        test::ConnectionWatch back(*form);
+        sim.device.faults().silent = false;
+        QVERIFY(back.wait(10000));
+        const QString skipped(
+            "The card list has unsaved changes: reading the cards on connection was skipped");
+        QTRY_COMPARE_WITH_TIMEOUT(test::logLines(*form, skipped), QList<QColor>{QColor(Qt::red)},
+                                  3000);
+        QVERIFY(test::settle(*form));
+        QCOMPARE(model(*form).list(), typed);
+        QCOMPARE(test::logText(*form).count("Reading cards without names..."), 1);  // at the start
+    }
+
+    // A read that would replace unsaved edits asks first; a list with nothing unsaved is
+    // replaced without a question.
+    void aReadAsksBeforeReplacingUnsavedEdits() {
+        SimulatedDevice sim(52);
+        storeInDevice(sim, makeCards(45), 0);
+        auto form = openWindow(*home_);
+        QVERIFY(test::ConnectionWatch(*form).wait());
+        QStringList questions;
+        bool replace = false;
+        transfer(*form).askYesNo = [&](const QString& caption, const QString& question) {
+            questions << caption + ": " + question;
+            return replace;
+        };
+        QVERIFY(!model(*form).hasUnsavedEdits());
+        typeCard(*form, "77");
+        QVERIFY(model(*form).hasUnsavedEdits());
+
+        QSignalSpy applied(&transfer(*form), &gui::CardTransferControl::readApplied);
+        form->cardsPage->ui.bReadCards->click();
+        QCOMPARE(questions,
+                 QStringList{"Read cards: The card list has unsaved changes. Replace it with the "
+                             "list from the device?"});
+        QVERIFY(test::settle(*form));
+        QCOMPARE(applied.count(), 0);
+        QCOMPARE(model(*form).size(), 1u);
+        QVERIFY(!test::logText(*form).contains("Reading cards"));
+
+        replace = true;
+        form->cardsPage->ui.bReadCards->click();
+        QVERIFY(applied.wait(8000));
+        QCOMPARE(model(*form).size(), 45u);
+        QVERIFY(!model(*form).hasUnsavedEdits());
+        form->cardsPage->ui.bReadCards->click();
+        QVERIFY(applied.wait(8000));
+        QCOMPARE(questions.size(), 2);
+
+        // Edited while the read runs: the user's edit is not thrown away either.
+        sim.device.faults().delayMs = 40;
+        form->cardsPage->ui.bReadCards->click();
+        typeCard(*form, "5bb920");
+        QVERIFY(applied.wait(8000));
+        QCOMPARE(model(*form).size(), 46u);
+        QCOMPARE(model(*form).list().back().number, 6011168u);
+        QCOMPARE(test::logLines(*form,
+                                "The card list was edited during the read and was kept; "
+                                "read the cards again to replace it"),
+                 QList<QColor>{QColor(Qt::red)});
+    }
+
+    // Only a list read whole replaces the window's: a header whose checksum the cards do
+    // not match leaves it, and says so.
+    void aListReadInPartKeepsTheWindowsList() {
+        SimulatedDevice sim(52);
+        storeInDevice(sim, makeCards(45), 0);
+        sim.device.withMemory([](sim::RegisterMemory& m) {
+            m.setBytes(cards::kCurrentList.header, cards::encodeCardListHeader({0, 45, 0x1234}));
+        });
+        auto form = openWindow(*home_);
+        QVERIFY(test::ConnectionWatch(*form).wait());
+        const cards::CardList mine = makeCards(3);
+        model(*form).replaceList(mine);
+        QSignalSpy applied(&transfer(*form), &gui::CardTransferControl::readApplied);
+        form->cardsPage->ui.bReadCards->click();
+        QVERIFY(applied.wait(8000));
+        QCOMPARE(model(*form).list(), mine);
+        QCOMPARE(test::logLines(*form,
+                                "The card list in the window was kept: the device's list "
+                                "was not read completely"),
+                 QList<QColor>{QColor(Qt::red)});
+        QCOMPARE(form->cardsController->device().deviceCardCount, 0u);
+    }
+
+    // A write that failed leaves the list and its unsaved edits; one the device took saves
+    // them, unless the list was edited while it went out.
+    void aWriteSavesTheListOnlyWhenTheDeviceTookIt() {
+        SimulatedDevice sim(52);
+        auto form = openWindow(*home_);
+        QVERIFY(test::ConnectionWatch(*form).wait());
+        typeCard(*form, "5bb920");
+        typeCard(*form, "12");
+        QSignalSpy written(&transfer(*form), &gui::CardTransferControl::writeApplied);
+        sim.device.faults().loseCardBlockAnswer = 0;
+        form->cardsPage->ui.btSaveCards->click();
+        QVERIFY(written.wait(8000));
+        QVERIFY(test::logText(*form).contains("Error while writing cards"));
+        const cards::CardList sorted{{.number = 0x12}, {.number = 6011168}};
+        QCOMPARE(model(*form).list(), sorted);
+        QVERIFY(model(*form).hasUnsavedEdits());
+
+        form->cardsPage->ui.btSaveCards->click();
+        QVERIFY(written.wait(8000));
+        QVERIFY(test::logText(*form).contains("Cards written - 2"));
+        QVERIFY(!model(*form).hasUnsavedEdits());
+
+        sim.device.faults().delayMs = 60;
+        form->cardsPage->ui.btSaveCards->click();
+        typeCard(*form, "99");  // while the blocks still go out
+        QVERIFY(written.wait(8000));
+        QCOMPARE(test::logText(*form).count("Cards written - 2"), 2);
+        QVERIFY(model(*form).hasUnsavedEdits());
     }
 
     void newCardsAreCopiedOnceAndDeleted() {

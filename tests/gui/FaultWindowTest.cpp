@@ -129,17 +129,12 @@ class FaultWindowTest : public QObject {
         QVERIFY(test::logText(*form).contains(said));
         QVERIFY(!test::logText(*form).contains("Cards written"));
         QVERIFY(!test::logText(*form).contains("Total cards read"));
-        if (write) {
-            QCOMPARE(model.list(), mine);
-        } else {
-            // A read cut short shows the cards that did arrive, counted as none read.
-            const auto shown = model.list();
-            QVERIFY(!shown.empty() && shown.size() < theirs.size());
-            for (const auto& card : shown)
-                QVERIFY(std::find_if(theirs.begin(), theirs.end(), [&](const auto& c) {
-                            return c.number == card.number;
-                        }) != theirs.end());
-        }
+        // A read cut short would pass part of the device's list for the whole of it: the
+        // window keeps its own list, and says so.
+        QCOMPARE(model.list(), mine);
+        if (!write)
+            QVERIFY(test::logText(*form).contains(
+                "The card list in the window was kept: the device's list was not read completely"));
         QVERIFY(form->port.ProgressBar1->isHidden());
         if (write) {
             // The device's header still describes its own list.

@@ -146,8 +146,9 @@ class QuitQuestionTest : public QObject {
         QVERIFY(std::filesystem::exists(cardFile(*form)));
         QVERIFY(form->quitGuard->unsavedText().isEmpty());
 
+        // An emptied list holds nothing that could be lost.
         form->cardsPage->ui.Button2->click();  // "Clear list"
-        QVERIFY(!form->quitGuard->unsavedText().isEmpty());
+        QVERIFY(form->quitGuard->unsavedText().isEmpty());
         form->cardsController->files().chooseFile = [&](const gui::FileDialogRequest&) {
             return QString::fromStdString(platform::utf8Of(cardFile(*form)));
         };

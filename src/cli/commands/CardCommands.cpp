@@ -142,7 +142,7 @@ int cardsWrite(CliContext& c, const std::vector<std::string>& args) {
         if (!item) return kExitFailure;
         context.defaultFormat = defaultCardFormat(*item, type);
     }
-    auto list = importCardFile(kind, bytes, context);
+    auto list = importCardFile(kind, bytes, context, c.log);
     if (!list) {
         c.log.error(tr2("Файл пустой", "File is empty"));
         return kExitFailure;
@@ -203,7 +203,7 @@ int cardsConvert(CliContext& c, const std::vector<std::string>& args) {
     CardFileContext context;
     context.fuelController = link::familyOf(type) == link::Family::FuelController;
     context.defaultFormat = defaultCardFormat(item, type);
-    const auto list = importCardFile(cardFileKindOf(files[0], bytes), bytes, context);
+    const auto list = importCardFile(cardFileKindOf(files[0], bytes), bytes, context, c.log);
     if (!list) {
         c.log.error(tr2("Файл пустой", "File is empty"));
         return kExitFailure;

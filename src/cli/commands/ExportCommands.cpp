@@ -174,7 +174,7 @@ bool importCards(CliContext& c, const std::string& path, scripts::ScriptExportIn
     context.fuelController = isFuel(in.typeCode);
     context.defaultFormat = cards::defaultCardFormat(
         config::shownCardFormat(config::cardsOf(in.block).cardFormat), in.typeCode);
-    auto list = cards::importCardFile(cards::cardFileKindOf(path, bytes), bytes, context);
+    auto list = cards::importCardFile(cards::cardFileKindOf(path, bytes), bytes, context, c.log);
     if (!list) {
         c.log.error(tr2("Файл пустой", "File is empty"));
         return false;

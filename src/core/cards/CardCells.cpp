@@ -57,13 +57,15 @@ CardCells cardCells(const TInfoRow& r) {
     return cells;
 }
 
-TInfoRow recordFromCells(const CardCells& cells, bool fuel) {
+std::optional<TInfoRow> recordFromCells(const CardCells& cells, bool fuel) {
     TInfoRow r;
     r.status = codeOfName(kStatusNames, cells[kColStatus]) == 0 ? 0 : 1;
     r.cardType = codeOfName(kCardTypeNames, cells[kColType]) == 0 ? 0 : 1;
     r.name = cells[kColName];
     r.format = codeOfName(kFormatNames, cells[kColFormat]).value_or(kFormatHex);
-    r.number = parseCardNumber(cells[kColNumber], r.format);
+    const auto number = tryParseCardNumber(cells[kColNumber], r.format);
+    if (!number) return std::nullopt;
+    r.number = *number;
     if (fuel) {
         r.category = codeOfName(kCategoryNames, cells[kColCategory]) == 0 ? 0 : 1;
         r.limit = readInteger(cells[kColLimit]);

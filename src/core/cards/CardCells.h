@@ -43,8 +43,9 @@ std::string cardCell(const TInfoRow& record, int column);
 // A record from the cells of a table row or a card list file line. Status, type and
 // category are 0 only when the cell names code 0; a format cell that names no format
 // leaves hexadecimal; the number is read in that format. Category, limit (not clamped)
-// and mode are read on fuel controllers only, and are 0 elsewhere.
-TInfoRow recordFromCells(const CardCells& cells, bool fuelController);
+// and mode are read on fuel controllers only, and are 0 elsewhere. Nullopt when the
+// number cell holds no number of that format (an empty one too).
+std::optional<TInfoRow> recordFromCells(const CardCells& cells, bool fuelController);
 
 // A decimal integer as the platform reads one (blanks, sign, "$"/"0x" hexadecimal);
 // 0 for a text that is not one or does not fit in 32 bits.

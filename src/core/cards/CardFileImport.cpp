@@ -32,8 +32,10 @@ CardFileKind cardFileKindOf(std::string_view fileName, std::string_view bytes) {
                                                      : CardFileKind::ProList;
 }
 
-std::optional<CardList> importCardFile(CardFileKind kind, std::string_view bytes,
-                                       const CardFileContext& c) {
+namespace {
+
+std::optional<ImportedCards> importRows(CardFileKind kind, std::string_view bytes,
+                                        const CardFileContext& c) {
     switch (kind) {
         case CardFileKind::TextList:
             if (bytes.empty()) return std::nullopt;
@@ -41,15 +43,25 @@ std::optional<CardList> importCardFile(CardFileKind kind, std::string_view bytes
         case CardFileKind::ProList: {
             const auto lines = readProList(bytes, std::nullopt);
             if (!lines) return std::nullopt;
-            return recordsFromProList(*lines, c.defaultFormat, c.fuelController);
+            return recordsFromProList(*lines, c.defaultFormat);
         }
         case CardFileKind::CardList: {
             const auto file = readCardListFile(bytes);
             if (!file) return std::nullopt;
-            return recordsFromRows(file->rows, c.fuelController);
+            return recordsFromFile(*file, c.fuelController);
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<CardList> importCardFile(CardFileKind kind, std::string_view bytes,
+                                       const CardFileContext& c, app::Log& log) {
+    auto imported = importRows(kind, bytes, c);
+    if (!imported) return std::nullopt;
+    if (!imported->skipped.empty()) log.error(skippedRowsText(imported->skipped));
+    return std::move(imported->cards);
 }
 
 }  // namespace zr::cards

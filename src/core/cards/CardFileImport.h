@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/app/Log.h"
 #include "core/cards/CardList.h"
 
 namespace zr::cards {
@@ -20,8 +21,9 @@ struct CardFileContext {
     int defaultFormat = 1;  // defaultCardFormat of the device: numbers of lists that carry none
 };
 
-// The cards of a file of any kind; nullopt for an empty file.
+// The cards of a file of any kind; nullopt for an empty file. Rows whose number cannot
+// be read are left out and named in one red line to `log`.
 std::optional<CardList> importCardFile(CardFileKind kind, std::string_view bytes,
-                                       const CardFileContext& context);
+                                       const CardFileContext& context, app::Log& log);
 
 }  // namespace zr::cards

@@ -22,12 +22,14 @@ DelimitedRow rowOf(const CardCells& cells) {
 }  // namespace
 
 std::optional<CardListFile> readCardListFile(std::string_view bytes) {
-    auto rows = readDelimited(decodeTextFile(bytes), kCardListSeparator);
+    std::vector<std::size_t> lines;
+    auto rows = readDelimited(decodeTextFile(bytes), kCardListSeparator, &lines);
     if (rows.empty()) return std::nullopt;
     CardListFile file;
     file.titles = cellsOf(std::move(rows.front()));
     file.rows.reserve(rows.size() - 1);
     for (std::size_t i = 1; i < rows.size(); ++i) file.rows.push_back(cellsOf(std::move(rows[i])));
+    file.lines.assign(lines.begin() + 1, lines.end());
     return file;
 }
 
@@ -39,12 +41,25 @@ std::string writeCardListFile(const CardCells& titles, const CardList& list) {
     return platform::utf8ToCp1251(writeDelimited(rows, kCardListSeparator));
 }
 
-CardList recordsFromRows(const std::vector<CardCells>& rows, bool fuel, std::size_t room) {
-    CardList list;
-    const std::size_t n = std::min({rows.size(), room, kMaxCards});
-    list.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) list.push_back(recordFromCells(rows[i], fuel));
-    return list;
+ImportedCards recordsFromRows(const std::vector<CardCells>& rows, bool fuel, std::size_t room,
+                              const std::vector<std::size_t>& lines) {
+    ImportedCards out;
+    const std::size_t n = std::min(room, kMaxCards);
+    out.cards.reserve(std::min(rows.size(), n));
+    for (std::size_t i = 0; i < rows.size() && out.cards.size() < n; ++i) {
+        const CardCells& cells = rows[i];
+        if (std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return c.empty(); }))
+            continue;
+        if (auto record = recordFromCells(cells, fuel))
+            out.cards.push_back(std::move(*record));
+        else
+            out.skipped.push_back({i < lines.size() ? lines[i] : i + 1, cells[kColNumber]});
+    }
+    return out;
+}
+
+ImportedCards recordsFromFile(const CardListFile& file, bool fuel, std::size_t room) {
+    return recordsFromRows(file.rows, fuel, room, file.lines);
 }
 
 }  // namespace zr::cards

@@ -10,8 +10,10 @@ namespace zr::cards {
 
 namespace {
 
-// The standard signed 64-bit conversion: leading blanks, a sign, then decimal digits,
-// or hexadecimal ones after "$", "x" or "0x". Trailing characters or an overflow fail.
+// The standard 64-bit conversion: leading blanks, a sign, then decimal digits, or
+// hexadecimal ones after "$", "x" or "0x". Trailing characters or an overflow fail. A
+// decimal number that is not negative may go up to the largest unsigned value, so that
+// every card number printed in decimal reads back (device lists may hold the top bit).
 std::optional<std::uint64_t> convert(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && s[i] == ' ') ++i;
@@ -36,8 +38,8 @@ std::optional<std::uint64_t> convert(std::string_view s) {
         } else {
             if (s[i] < '0' || s[i] > '9') return std::nullopt;
             const auto d = static_cast<std::uint64_t>(s[i] - '0');
-            // A signed 64-bit value: 9223372036854775807, or ...808 when negative.
-            const std::uint64_t limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
+            // Down to -9223372036854775808 with a sign, up to 18446744073709551615 without.
+            const std::uint64_t limit = negative ? 9223372036854775808ull : ~0ull;
             if (v > (limit - d) / 10) return std::nullopt;
             v = v * 10 + d;
         }
@@ -60,29 +62,44 @@ std::string formatCardNumber(std::uint64_t number, int format) {
     return text;
 }
 
-std::uint64_t readDecimal(std::string_view text) { return convert(text).value_or(0); }
+std::optional<std::uint64_t> tryReadDecimal(std::string_view text) { return convert(text); }
 
-std::uint64_t readHex(std::string_view text) { return convert("0x" + std::string(text)).value_or(0); }
+std::optional<std::uint64_t> tryReadHex(std::string_view text) {
+    return convert("0x" + std::string(text));
+}
 
 std::uint64_t dottedValue(std::uint64_t digits) { return (digits / 100000) * 65536 + digits % 100000; }
 
-std::uint64_t readDotted(std::string_view text) {
+std::optional<std::uint64_t> tryReadDotted(std::string_view text) {
     std::string s(text);
     if (const auto dot = s.find('.'); dot != std::string::npos) s.erase(dot, 1);
     const auto v = convert(s);
-    return v ? dottedValue(*v) : 0;
+    if (!v || *v % 100000 > 0xFFFF) return std::nullopt;
+    return dottedValue(*v);
+}
+
+std::uint64_t readDecimal(std::string_view text) { return tryReadDecimal(text).value_or(0); }
+std::uint64_t readHex(std::string_view text) { return tryReadHex(text).value_or(0); }
+std::uint64_t readDotted(std::string_view text) { return tryReadDotted(text).value_or(0); }
+
+std::optional<std::uint64_t> tryParseCardNumber(std::string_view text, int format) {
+    if (format == kFormatHex) return tryReadHex(text);
+    if (text.find('.') != std::string_view::npos) return tryReadDotted(text);
+    return tryReadDecimal(text);
+}
+
+std::optional<std::uint64_t> tryParseCardNumberFixed(std::string_view text, int format) {
+    if (format == kFormatHex) return tryReadHex(text);
+    if (format == kFormatDotted) return tryReadDotted(text);
+    return tryReadDecimal(text);
 }
 
 std::uint64_t parseCardNumber(std::string_view text, int format) {
-    if (format == kFormatHex) return readHex(text);
-    if (text.find('.') != std::string_view::npos) return readDotted(text);
-    return readDecimal(text);
+    return tryParseCardNumber(text, format).value_or(0);
 }
 
 std::uint64_t parseCardNumberFixed(std::string_view text, int format) {
-    if (format == kFormatHex) return readHex(text);
-    if (format == kFormatDotted) return readDotted(text);
-    return readDecimal(text);
+    return tryParseCardNumberFixed(text, format).value_or(0);
 }
 
 int defaultCardFormat(int outputItem, std::uint8_t typeCode) {

@@ -36,12 +36,16 @@ std::string writeDelimited(const std::vector<DelimitedRow>& rows, char separator
     return out;
 }
 
-std::vector<DelimitedRow> readDelimited(std::string_view text, char separator) {
+std::vector<DelimitedRow> readDelimited(std::string_view text, char separator,
+                                        std::vector<std::size_t>* firstLines) {
     std::vector<DelimitedRow> rows;
+    if (firstLines) firstLines->clear();
     DelimitedRow row;
     std::string cell;
     bool quoted = false;       // inside a quoted cell
     bool lineStarted = false;  // the current line holds something, if only an empty cell
+    std::size_t line = 1;      // the line being read
+    std::size_t rowLine = 1;   // the line the current row started on
     auto endCell = [&] {
         row.push_back(std::move(cell));
         cell.clear();
@@ -50,6 +54,7 @@ std::vector<DelimitedRow> readDelimited(std::string_view text, char separator) {
         if (!cell.empty() && cell.back() == '\r') cell.pop_back();
         endCell();
         rows.push_back(std::move(row));
+        if (firstLines) firstLines->push_back(rowLine);
         row.clear();
         lineStarted = false;
     };
@@ -59,7 +64,9 @@ std::vector<DelimitedRow> readDelimited(std::string_view text, char separator) {
         if (quoted) {
             if (ch != '"') {
                 const std::size_t end = std::min(text.find('"', i), text.size());
-                cell.append(text.substr(i, end - i));
+                const std::string_view part = text.substr(i, end - i);
+                line += static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n'));
+                cell.append(part);
                 i = end - 1;
             } else if (i + 1 < text.size() && text[i + 1] == '"') {
                 cell += '"';
@@ -71,6 +78,7 @@ std::vector<DelimitedRow> readDelimited(std::string_view text, char separator) {
         }
         if (ch == '\n') {
             endLine();
+            rowLine = ++line;
             continue;
         }
         lineStarted = true;

@@ -15,8 +15,10 @@ std::string writeDelimited(const std::vector<DelimitedRow>& rows, char separator
 
 // The reverse: lines end at LF (a CR before it is dropped), cells in double quotes may
 // hold separators, doubled quotes and line breaks. An empty last line (the file ends
-// with a line end) gives no row.
-std::vector<DelimitedRow> readDelimited(std::string_view text, char separator);
+// with a line end) gives no row. `firstLines`, when given, gets the line (from 1) on which
+// each row starts: a quoted line break makes a row span lines.
+std::vector<DelimitedRow> readDelimited(std::string_view text, char separator,
+                                        std::vector<std::size_t>* firstLines = nullptr);
 
 // A text file's bytes as UTF-8: taken as UTF-8 when they are valid UTF-8 (a byte order
 // mark is dropped), else as Windows-1251.

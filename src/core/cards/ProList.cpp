@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "core/app/ValueTables.h"
-#include "core/cards/CardCells.h"
-#include "core/cards/CardListFile.h"
 #include "core/cards/CardNumber.h"
 #include "core/cards/DelimitedText.h"
 #include "core/platform/Cp1251.h"
@@ -48,31 +45,38 @@ std::optional<std::vector<ProLine>> readProList(std::string_view bytes,
         separator =
             detectProSeparator(first, rest.substr(0, std::min(rest.find('\n'), rest.size())));
     }
-    const auto rows = readDelimited(text, *separator);
+    std::vector<std::size_t> firstLines;
+    const auto rows = readDelimited(text, *separator, &firstLines);
     if (rows.empty()) return std::nullopt;
     std::vector<ProLine> lines;
     lines.reserve(rows.size());
-    for (const auto& row : rows)
-        lines.push_back({row.size() > 0 ? row[0] : "", row.size() > 1 ? row[1] : ""});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        lines.push_back(
+            {row.size() > 0 ? row[0] : "", row.size() > 1 ? row[1] : "", firstLines[i]});
+    }
     return lines;
 }
 
-CardList recordsFromProList(const std::vector<ProLine>& lines, int format, bool fuel) {
-    std::vector<CardCells> rows;
-    rows.reserve(std::min(lines.size(), kMaxCards));
-    for (std::size_t i = 0; i < lines.size() && i < kMaxCards; ++i) {
-        CardCells cells;
-        cells[kColStatus] = valueName(app::kStatusNames, 1);
-        cells[kColType] = valueName(app::kCardTypeNames, 0);
-        cells[kColName] = lines[i].name;
-        cells[kColNumber] = lines[i].number;
-        cells[kColFormat] = valueName(app::kFormatNames, format);
-        cells[kColCategory] = valueName(app::kCategoryNames, 0);
-        cells[kColMode] = valueName(app::kModeNames, 0);
-        cells[kColLimit] = std::to_string(0);  // a literal here trips a false -Wrestrict of GCC 12
-        rows.push_back(std::move(cells));
+ImportedCards recordsFromProList(const std::vector<ProLine>& lines, int format) {
+    ImportedCards out;
+    out.cards.reserve(std::min(lines.size(), kMaxCards));
+    for (std::size_t i = 0; i < lines.size() && out.cards.size() < kMaxCards; ++i) {
+        const ProLine& line = lines[i];
+        if (line.name.empty() && line.number.empty()) continue;
+        const auto number = tryReadHex(line.number);
+        if (!number) {
+            out.skipped.push_back({line.line, line.number});
+            continue;
+        }
+        TInfoRow r;
+        r.status = 1;
+        r.name = line.name;
+        r.number = *number;
+        r.format = format;
+        out.cards.push_back(std::move(r));
     }
-    return recordsFromRows(rows, fuel);
+    return out;
 }
 
 }  // namespace zr::cards

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/cards/CardList.h"
+#include "core/cards/ImportedCards.h"
 
 namespace zr::cards {
 
@@ -25,12 +26,15 @@ char detectProSeparator(std::string_view firstLine, std::string_view secondLine)
 struct ProLine {
     std::string name;
     std::string number;
+    std::size_t line = 0;  // the file line the card starts on, from 1
 };
 std::optional<std::vector<ProLine>> readProList(std::string_view bytes,
                                                 std::optional<char> separator);
 
 // The cards of a list: allowed cards of type card, driver category, limit 0, one-time,
-// the number read in `format` (the device's default card format).
-CardList recordsFromProList(const std::vector<ProLine>& lines, int format, bool fuelController);
+// shown in `format` (the device's default card format). The numbers are hexadecimal
+// whatever that format, as the list defines them; a line whose number cannot be read is
+// left out and named, a line with neither name nor number is passed over.
+ImportedCards recordsFromProList(const std::vector<ProLine>& lines, int format);
 
 }  // namespace zr::cards

@@ -1,5 +1,7 @@
 #include "core/cards/TextList.h"
 
+#include <optional>
+#include <variant>
 #include <vector>
 
 #include "core/cards/CardCells.h"
@@ -27,7 +29,8 @@ int modulo(int value, int m) {
     return ((value % m) + m) % m;
 }
 
-TInfoRow cardOfLine(std::string_view line, bool fuel, int format) {
+// The card of a line, or the number's text when it cannot be read.
+std::variant<TInfoRow, std::string> cardOfLine(std::string_view line, bool fuel, int format) {
     const auto fields = fieldsOf(line);
     auto field = [&](std::size_t number) -> std::optional<std::string_view> {
         if (number > fields.size()) return std::nullopt;
@@ -35,11 +38,11 @@ TInfoRow cardOfLine(std::string_view line, bool fuel, int format) {
     };
     TInfoRow r;
     r.name = platform::cp1251ToUtf8(fields[0]);
-    const std::size_t numberField = fuel ? 7 : 3;
-    if (const auto number = field(numberField)) {
-        r.number = parseCardNumberFixed(*number, format);
-        r.format = format;
-    }
+    const auto text = field(fuel ? 7 : 3);
+    const auto number = text ? tryParseCardNumberFixed(*text, format) : std::nullopt;
+    if (!number) return platform::cp1251ToUtf8(text.value_or(std::string_view()));
+    r.number = *number;
+    r.format = format;
     if (!fuel) return r;
     if (const auto f = field(2)) r.status = modulo(readInteger(*f), 2);
     if (const auto f = field(3)) r.category = modulo(readInteger(*f), 2);
@@ -51,17 +54,24 @@ TInfoRow cardOfLine(std::string_view line, bool fuel, int format) {
 
 }  // namespace
 
-CardList readTextList(std::string_view bytes, bool fuel, int format) {
-    CardList list;
-    for (std::size_t start = 0; list.size() < kMaxCards;) {
+ImportedCards readTextList(std::string_view bytes, bool fuel, int format) {
+    ImportedCards out;
+    std::size_t lineNumber = 0;
+    for (std::size_t start = 0; out.cards.size() < kMaxCards;) {
         const std::size_t end = bytes.find('\n', start);
         if (end == std::string_view::npos) break;
+        ++lineNumber;
         std::string_view line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        list.push_back(cardOfLine(line.substr(0, kLineBytes), fuel, format));
         start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        auto card = cardOfLine(line.substr(0, kLineBytes), fuel, format);
+        if (auto* record = std::get_if<TInfoRow>(&card))
+            out.cards.push_back(std::move(*record));
+        else
+            out.skipped.push_back({lineNumber, std::get<std::string>(std::move(card))});
     }
-    return list;
+    return out;
 }
 
 }  // namespace zr::cards

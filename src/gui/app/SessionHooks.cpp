@@ -139,7 +139,7 @@ void SessionHooks::connectReports(TForm1& form) {
         f->settingsController->deviceLeaving();
         ControlApplier(f).apply(session::lossLayout());
         offerOutputModes(*f, true, true);
-        f->cardsPage->clearCardList();
+        f->cardsPage->clearNewCards();  // the card list is the user's work: it stays
         f->cardsPage->ui.lbTimeCreateListCards->clear();
         f->settingsController->deviceLost();
     });

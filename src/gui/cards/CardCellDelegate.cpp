@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <QValidator>
 
 #include "core/app/ValueTables.h"
 #include "core/cards/CardCells.h"
@@ -40,6 +41,31 @@ std::span<const app::TextPair> valueTable(int column) {
             return {};
     }
 }
+
+// The format of a row's number: the Format cell's code, or the format a new card
+// starts with when the row is the blank row of an empty list.
+int rowFormat(const QPersistentModelIndex& formatCell) {
+    const QVariant code =
+        formatCell.isValid() ? formatCell.data(CardListModel::kCodeRole) : QVariant();
+    return code.isValid() ? code.toInt() : TInfoRow{}.format;
+}
+
+// Refuses an edit of the number field that leaves a text no card number of the row's
+// format reads as; an empty field is a number still to be typed.
+class CardNumberValidator : public QValidator {
+  public:
+    CardNumberValidator(QPersistentModelIndex formatCell, QObject* parent)
+        : QValidator(parent), formatCell_(std::move(formatCell)) {}
+
+    State validate(QString& input, int&) const override {
+        if (input.isEmpty() || input == ".") return Intermediate;
+        return tryParseCardNumber(input.toStdString(), rowFormat(formatCell_)) ? Acceptable
+                                                                               : Invalid;
+    }
+
+  private:
+    QPersistentModelIndex formatCell_;
+};
 
 }  // namespace
 
@@ -88,10 +114,9 @@ QWidget* CardCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
             break;
         case kColNumber:
             KeyFilter::install(field, [format](char32_t key) {
-                const QVariant code =
-                    format.isValid() ? format.data(CardListModel::kCodeRole) : QVariant();
-                return cardNumberKeyAccepted(key, code.isValid() ? code.toInt() : -1);
+                return cardNumberKeyAccepted(key, rowFormat(format));
             });
+            field->setValidator(new CardNumberValidator(format, field));
             break;
         default:
             break;
@@ -139,6 +164,7 @@ bool CardCellDelegate::eventFilter(QObject* watched, QEvent* event) {
             onEnter();
             return true;
         }
+        if (key == Qt::Key_Escape && onEscape && onEscape()) return true;
     }
     return QStyledItemDelegate::eventFilter(watched, event);
 }

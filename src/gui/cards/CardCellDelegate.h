@@ -8,14 +8,17 @@ namespace zr::gui {
 // The editors of the card table's cells: a drop-down list of its value names for a coded
 // column (dropped down by the click that opens it), a text field elsewhere. Text fields
 // store every change at once and drop the keys their column refuses: ";" in names,
-// anything but digits in limits, and in card numbers what the row's format cannot hold.
-// Enter ends the edit and goes to the table's Enter rule.
+// anything but digits in limits, and in card numbers what the row's format cannot hold,
+// or a key that would leave no number of that format ("001.99999"). Enter ends the edit
+// and goes to the table's Enter rule; Escape goes to `onEscape` first, which says
+// whether it took the key.
 class CardCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
   public:
     explicit CardCellDelegate(QObject* parent = nullptr);
 
     std::function<void()> onEnter;
+    std::function<bool()> onEscape;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

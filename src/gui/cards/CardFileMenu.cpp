@@ -40,6 +40,13 @@ QString pathText(const std::filesystem::path& path) {
                              static_cast<qsizetype>(text.size()));
 }
 
+// The path a message names: the whole of it, so that the user finds the file.
+QString fullPathText(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return pathText(ec ? path : full.lexically_normal());
+}
+
 std::filesystem::path pathOf(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.constData()),
@@ -83,10 +90,6 @@ int CardFileMenu::defaultFormat() const {
 
 std::filesystem::path CardFileMenu::programFile(const char* name) const {
     return form_.programFolder() / name;
-}
-
-void CardFileMenu::logCount(const char* ru, const char* en, std::size_t count, int colour) {
-    form_.log().write(QString::fromUtf8(tr2(ru, en)).arg(count).toStdString(), colour);
 }
 
 std::optional<std::string> CardFileMenu::readFile(const std::filesystem::path& path,
@@ -152,10 +155,15 @@ void CardFileMenu::openCardListFile(const std::filesystem::path& path, bool must
         const std::string& title = file->titles[static_cast<std::size_t>(c)];
         if (!title.empty()) model_.setHeaderData(c, Qt::Horizontal, QString::fromStdString(title));
     }
-    model_.replaceList(recordsFromRows(file->rows, fuel()));
-    model_.markSaved(model_.editCount());
+    ImportedCards imported = recordsFromFile(*file, fuel());
+    model_.loadList(std::move(imported.cards));
     form_.cardsPage->fitColumnsToTitles();
     form_.log().success(message.arg(model_.size()).toStdString());
+    logSkipped(imported);
+}
+
+void CardFileMenu::logSkipped(const ImportedCards& imported) {
+    if (!imported.skipped.empty()) form_.log().error(skippedRowsText(imported.skipped));
 }
 
 void CardFileMenu::openDefault() {
@@ -187,7 +195,9 @@ void CardFileMenu::append() {
     if (!file) return;
     // The cards already listed stay as they are, hidden bits included; the file's cards
     // follow them, as many as the list has room for.
-    model_.append(recordsFromRows(file->rows, fuel(), kMaxCards - model_.size()));
+    const ImportedCards imported = recordsFromFile(*file, fuel(), kMaxCards - model_.size());
+    model_.append(imported.cards);
+    logSkipped(imported);
 }
 
 bool CardFileMenu::saveTo(const std::filesystem::path& path) {
@@ -199,7 +209,10 @@ bool CardFileMenu::saveTo(const std::filesystem::path& path) {
     const std::uint64_t edits = model_.editCount();
     if (!writeFile(path, writeCardListFile(titles, model_.list()))) return false;
     model_.markSaved(edits);
-    logCount("Сохранили %1 карт", "Saved %1 cards", model_.size(), app::kLogSuccess);
+    form_.log().success(chosen("Сохранили %1 карт в %2", "Saved %1 cards to %2")
+                            .arg(model_.size())
+                            .arg(fullPathText(path))
+                            .toStdString());
     return true;
 }
 
@@ -229,10 +242,11 @@ void CardFileMenu::openTextList() {
         return;
     }
     form_.cardsPage->ui.Family->finishEditing();
-    model_.replaceList(readTextList(*bytes, fuel(), defaultFormat()));
-    model_.markSaved(model_.editCount());
+    ImportedCards imported = readTextList(*bytes, fuel(), defaultFormat());
+    model_.loadList(std::move(imported.cards));
     device_.deviceCardCount = model_.size();
     form_.log().info(tr2("Чтение списка из файла", "Reading list from file"));
+    logSkipped(imported);
 }
 
 void CardFileMenu::openProList() {
@@ -245,17 +259,24 @@ void CardFileMenu::openProList() {
         return;
     }
     form_.cardsPage->ui.Family->finishEditing();
-    model_.replaceList(recordsFromProList(*lines, defaultFormat(), fuel()));
-    model_.markSaved(model_.editCount());
+    ImportedCards imported = recordsFromProList(*lines, defaultFormat());
+    model_.loadList(std::move(imported.cards));
     // This message has only ever been Russian.
-    form_.log().success(QString::fromUtf8("Считали %1 карт").arg(lines->size()).toStdString());
+    form_.log().success(QString::fromUtf8("Считали %1 карт").arg(model_.size()).toStdString());
+    logSkipped(imported);
 }
 
 void CardFileMenu::saveProList() {
     form_.cardsPage->ui.Family->finishEditing();
-    if (!writeFile(programFile(kProListFile), writeProList(model_.list()))) return;
+    const auto path = programFile(kProListFile);
+    if (!writeFile(path, writeProList(model_.list()))) return;
     proSeparatorFixed_ = true;
-    form_.log().success(QString::fromUtf8("Сохранили %1 карт").arg(model_.size()).toStdString());
+    // Names and numbers only: the list's other fields are not in this file, so what the
+    // list holds stays unsaved. This message has only ever been Russian.
+    form_.log().success(QString::fromUtf8("Сохранили %1 карт в %2")
+                            .arg(model_.size())
+                            .arg(fullPathText(path))
+                            .toStdString());
 }
 
 }  // namespace zr::gui

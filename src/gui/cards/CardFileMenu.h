@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/cards/CardListFile.h"
+#include "core/cards/ImportedCards.h"
 #include "gui/widgets/WarningBox.h"
 
 namespace zr::gui {
@@ -64,7 +65,8 @@ class CardFileMenu : public QObject {
                        const QString& name);
     bool fuel() const;
     int defaultFormat() const;
-    void logCount(const char* ru, const char* en, std::size_t count, int colour);
+    // The rows a file left out, named in one red line.
+    void logSkipped(const cards::ImportedCards& imported);
 
     TForm1& form_;
     CardListModel& model_;

@@ -1,6 +1,7 @@
 #include "gui/cards/CardListModel.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/cards/CardCells.h"
 #include "core/cards/CardNumber.h"
@@ -45,16 +46,44 @@ int* codeField(TInfoRow& r, int column) {
     }
 }
 
+// The edit of one cell applied to a record; false when the value is refused (a number
+// text that no card number of the row's format reads as).
+bool applyEdit(TInfoRow& r, int column, const QVariant& value, int role) {
+    if (role == CardListModel::kCodeRole) {
+        int* field = codeField(r, column);
+        if (!field) return false;
+        *field = value.toInt();
+        return true;
+    }
+    if (role != Qt::EditRole) return false;
+    const std::string text = value.toString().toStdString();
+    switch (column) {
+        case kColName:
+            r.name = text;
+            return true;
+        case kColNumber: {
+            // An emptied cell is number 0, as a new card starts.
+            const auto number =
+                text.empty() ? std::optional<std::uint64_t>(0) : tryParseCardNumber(text, r.format);
+            if (!number) return false;
+            r.number = *number;
+            return true;
+        }
+        case kColLimit: {
+            // The table keeps a limit the device can hold.
+            const auto v = static_cast<std::int64_t>(readDecimal(text));
+            r.limit = static_cast<int>(std::clamp<std::int64_t>(v, 0, CardListModel::kMaxLimit));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 CardListModel::CardListModel(QObject* parent) : QAbstractTableModel(parent) {
     for (const auto& title : cardColumnTitles()) titles_ << QString::fromStdString(title);
-    // A record changed, added or removed is an edit; a list put in whole is not (its
-    // caller knows where it came from), nor is a new order.
-    const auto edited = [this] { ++edits_; };
-    connect(this, &QAbstractItemModel::dataChanged, this, edited);
-    connect(this, &QAbstractItemModel::rowsInserted, this, edited);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, edited);
 }
 
 int CardListModel::rowCount(const QModelIndex& parent) const {
@@ -75,41 +104,51 @@ QVariant CardListModel::data(const QModelIndex& index, int role) const {
 }
 
 bool CardListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    // Nothing is stored while the list is empty: the blank row only shows where the
-    // first card will go.
-    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= list_.size()) return false;
-    TInfoRow& r = list_[static_cast<std::size_t>(index.row())];
-    const int column = index.column();
+    if (!index.isValid()) return false;
+    // The blank row of an empty list shows where the first card goes: an edit there
+    // makes it.
+    const bool blankRow = list_.empty() && index.row() == 0;
+    if (!blankRow && static_cast<std::size_t>(index.row()) >= list_.size()) return false;
+    const auto row = static_cast<std::size_t>(index.row());
+    const TInfoRow before = blankRow ? TInfoRow{} : list_[row];
+    TInfoRow after = before;
+    if (!applyEdit(after, index.column(), value, role)) return false;
+    // An editor that closes stores its text again: only a real change is an edit.
+    if (after == before) return true;
+    if (blankRow) startFirstCard();
+    list_[row] = std::move(after);
+    edited();
     if (role == kCodeRole) {
-        int* field = codeField(r, column);
-        if (!field) return false;
-        *field = value.toInt();
         // A new format reprints the number; the number itself stays.
         emit dataChanged(this->index(index.row(), kColNumber),
                          this->index(index.row(), kColFormat));
+    }
+    if (blankRow)
+        rowsChanged(0, 0);
+    else
         emit dataChanged(index, index);
-        return true;
-    }
-    if (role != Qt::EditRole) return false;
-    const std::string text = value.toString().toStdString();
-    switch (column) {
-        case kColName:
-            r.name = text;
-            break;
-        case kColNumber:
-            r.number = parseCardNumber(text, r.format);
-            break;
-        case kColLimit: {
-            // The table keeps a limit the device can hold.
-            const auto v = static_cast<std::int64_t>(readDecimal(text));
-            r.limit = static_cast<int>(std::clamp<std::int64_t>(v, 0, kMaxLimit));
-            break;
-        }
-        default:
-            return false;
-    }
-    emit dataChanged(index, index);
     return true;
+}
+
+void CardListModel::startFirstCard() {
+    unsavedBeforeNewRow_ = unsaved_;
+    list_.push_back(TInfoRow{});
+    newRow_ = 0;
+}
+
+void CardListModel::edited() {
+    ++edits_;
+    unsaved_ = true;
+    emit unsavedEditsChanged();
+}
+
+void CardListModel::setUnsaved(bool unsaved) {
+    unsaved_ = unsaved;
+    emit unsavedEditsChanged();
+}
+
+void CardListModel::markSaved(std::uint64_t editCount) {
+    if (editCount == edits_) setUnsaved(false);
 }
 
 Qt::ItemFlags CardListModel::flags(const QModelIndex& index) const {
@@ -138,13 +177,22 @@ void CardListModel::replaceList(CardList list) {
     beginResetModel();
     list_ = std::move(list);
     if (list_.size() > kMaxCards) list_.resize(kMaxCards);
+    newRow_ = -1;
     endResetModel();
+    emit unsavedEditsChanged();
+}
+
+void CardListModel::loadList(CardList list) {
+    ++edits_;
+    unsaved_ = false;
+    replaceList(std::move(list));
 }
 
 std::size_t CardListModel::append(const CardList& records) {
     const std::size_t room = kMaxCards - std::min(kMaxCards, list_.size());
     const std::size_t n = std::min(room, records.size());
     if (n == 0) return 0;
+    newRow_ = -1;
     const int first = static_cast<int>(list_.size());
     const int last = first + static_cast<int>(n) - 1;
     // The blank row of an empty list becomes the first record.
@@ -153,11 +201,15 @@ std::size_t CardListModel::append(const CardList& records) {
     list_.insert(list_.end(), records.begin(), records.begin() + static_cast<std::ptrdiff_t>(n));
     if (!blankRowTaken || n > 1) endInsertRows();
     if (blankRowTaken) rowsChanged(0, 0);
+    edited();
     return n;
 }
 
 void CardListModel::appendDefault() {
-    append({TInfoRow{}});
+    const bool unsavedBefore = unsaved_;
+    if (append({TInfoRow{}}) == 0) return;
+    unsavedBeforeNewRow_ = unsavedBefore;
+    newRow_ = static_cast<int>(list_.size()) - 1;
 }
 
 void CardListModel::removeRecord(std::size_t index) {
@@ -166,23 +218,41 @@ void CardListModel::removeRecord(std::size_t index) {
         clear();
         return;
     }
+    newRow_ = -1;
     beginRemoveRows({}, static_cast<int>(index), static_cast<int>(index));
     list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(index));
     endRemoveRows();
+    edited();
+}
+
+bool CardListModel::removeNewRow() {
+    if (newRow_ < 0 || static_cast<std::size_t>(newRow_) >= list_.size()) return false;
+    const bool unsavedBefore = unsavedBeforeNewRow_;
+    removeRecord(static_cast<std::size_t>(newRow_));
+    // The list is what it was before the row was started.
+    setUnsaved(unsavedBefore);
+    return true;
 }
 
 void CardListModel::clear() {
-    const bool emptied = !list_.empty();
-    replaceList({});
-    if (emptied) ++edits_;
+    // An empty list has nothing to lose.
+    loadList({});
 }
 
 void CardListModel::setAllFormats(int code) {
-    for (TInfoRow& r : list_) r.format = code;
-    if (!list_.empty()) rowsChanged(0, static_cast<int>(list_.size()) - 1);
+    bool changed = false;
+    for (TInfoRow& r : list_) {
+        changed = changed || r.format != code;
+        r.format = code;
+    }
+    if (list_.empty()) return;
+    rowsChanged(0, static_cast<int>(list_.size()) - 1);
+    if (changed) edited();
 }
 
 void CardListModel::sortByNumber(Qt::SortOrder order) {
+    // The same cards in another order: nothing to save, and no row is new any more.
+    newRow_ = -1;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<std::size_t> positions(list_.size());

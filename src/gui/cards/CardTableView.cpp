@@ -18,6 +18,7 @@ CardTableView::CardTableView(QWidget* parent)
     : QTableView(parent), delegate_(new CardCellDelegate(this)) {
     setItemDelegate(delegate_);
     delegate_->onEnter = [this] { emit enterPressed(); };
+    delegate_->onEscape = [this] { return onEscape && onEscape(); };
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->hide();  // no fixed column
@@ -31,6 +32,11 @@ CardTableView::CardTableView(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setWordWrap(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CardTableView::titleClicked);
+    // The header moves its sort arrow to any title clicked; only the card number sorts,
+    // so the arrow stays there.
+    connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int section) {
+        if (section != kColNumber) horizontalHeader()->setSortIndicator(kColNumber, order_);
+    });
 }
 
 void CardTableView::setCardModel(CardListModel* model) {
@@ -43,6 +49,7 @@ void CardTableView::keyPressEvent(QKeyEvent* event) {
         emit enterPressed();
         return;
     }
+    if (event->key() == Qt::Key_Escape && onEscape && onEscape()) return;
     QTableView::keyPressEvent(event);
 }
 
@@ -97,6 +104,11 @@ void CardTableView::finishEditing() {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void CardTableView::discardEditing() {
+    if (QWidget* editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void CardTableView::fitColumns() {

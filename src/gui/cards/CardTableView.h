@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableView>
+#include <functional>
 
 namespace zr::gui {
 
@@ -27,6 +28,12 @@ class CardTableView : public QTableView {
     void fitColumns();
     // Stores and closes the editor that is open.
     void finishEditing();
+    // Closes the editor that is open without storing what it holds.
+    void discardEditing();
+
+    // Escape in the table, with or without an open editor: true when it was taken (a new
+    // row given up), else the key does what it does in any table.
+    std::function<bool()> onEscape;
 
   signals:
     // Enter in the table, with or without an open editor.

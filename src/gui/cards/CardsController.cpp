@@ -1,6 +1,7 @@
 #include "gui/cards/CardsController.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -45,6 +46,12 @@ CardsController::CardsController(TForm1& form, ProtectionController& protection)
 
     const CardsPageUi& ui = form.cardsPage->ui;
     connect(ui.Family, &CardTableView::enterPressed, this, &CardsController::enterKey);
+    ui.Family->onEscape = [this] { return escapeKey(); };
+    // A new row is finished once the user leaves it for another row.
+    connect(ui.Family->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (model_.newRow() >= 0 && current.row() != model_.newRow()) model_.finishNewRow();
+            });
     connect(ui.btDel, &QAbstractButton::clicked, this, &CardsController::deleteRowClick);
     connect(ui.Button2, &QAbstractButton::clicked, this, &CardsController::clearListClick);
     connect(ui.Button1, &QAbstractButton::clicked, this, &CardsController::copyNewCardsClick);
@@ -107,6 +114,17 @@ void CardsController::enterKey() {
     // On an empty list the blank row takes the new card, whatever was typed into it.
     model_.appendDefault();
     focusCell(static_cast<int>(model_.size()) - 1, column);
+}
+
+bool CardsController::escapeKey() {
+    CardTableView* view = form_.cardsPage->ui.Family;
+    const QModelIndex current = view->currentIndex();
+    const int row = model_.newRow();
+    if (row < 0 || !current.isValid() || current.row() != row) return false;
+    view->discardEditing();
+    model_.removeNewRow();
+    focusCell(row - 1, current.column());
+    return true;
 }
 
 void CardsController::find(bool forward) {

@@ -32,6 +32,8 @@ class CardsController : public QObject {
     const CardDeviceState& device() const { return device_; }
 
     void enterKey();
+    // Escape in a new row the user has not left: the row goes again. False elsewhere.
+    bool escapeKey();
     void deleteRowClick();
     void clearListClick();
     void copyNewCardsClick();

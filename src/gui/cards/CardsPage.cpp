@@ -87,4 +87,6 @@ void CardsPage::clearCardList() {
     ui.lbReadingCard->clear();
 }
 
+void CardsPage::clearNewCards() { ui.lbReadingCard->clear(); }
+
 }  // namespace zr::gui

@@ -48,6 +48,8 @@ class CardsPage : public QWidget {
     void fitColumnsToTitles();
     // The card list and the table emptied to their blank row, the new cards gone.
     void clearCardList();
+    // The device's new cards gone; the card list, the user's work, stays.
+    void clearNewCards();
 };
 
 }  // namespace zr::gui

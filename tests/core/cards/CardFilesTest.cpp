@@ -5,6 +5,7 @@
 #include "core/cards/CardListFile.h"
 #include "core/cards/CardNumber.h"
 #include "core/cards/DelimitedText.h"
+#include "core/cards/ImportedCards.h"
 #include "core/cards/ProList.h"
 #include "core/cards/TextList.h"
 #include "core/platform/Cp1251.h"
@@ -30,6 +31,9 @@ TEST(DelimitedText, QuotedCellsSurviveTheRoundTrip) {
     EXPECT_EQ(readDelimited("a;b\r\n\r\nc", ';'),
               (std::vector<DelimitedRow>{{"a", "b"}, {""}, {"c"}}));
     EXPECT_TRUE(readDelimited("", ';').empty());
+    std::vector<std::size_t> lines;
+    readDelimited("a\r\n\"b\r\nc\";d\r\n\r\ne", ';', &lines);
+    EXPECT_EQ(lines, (std::vector<std::size_t>{1, 2, 4, 5}));  // a quoted line break spans two
 }
 
 TEST(DelimitedText, FilesAreReadAsUtf8WhenTheyAreElseAsWindows1251) {
@@ -52,7 +56,7 @@ TEST(CardListFile, RoundTripInBothLanguagesOnAFuelController) {
             ASSERT_TRUE(file);
             EXPECT_EQ(file->titles[kColNumber],
                       written == Language::Russian ? "Номер карты" : "Card number");
-            EXPECT_EQ(recordsFromRows(file->rows, true), sampleList())
+            EXPECT_EQ(recordsFromFile(*file, true).cards, sampleList())
                 << "written " << int(written) << ", read " << int(read);
         }
     }
@@ -76,7 +80,7 @@ TEST(CardListFile, CellsThatNameNothingTakeTheDefaults) {
     cells[kColCategory] = "Attendant";
     cells[kColMode] = "Weekly";
     cells[kColLimit] = "12x";
-    const TInfoRow fuel = recordFromCells(cells, true);
+    const TInfoRow fuel = recordFromCells(cells, true).value();
     EXPECT_EQ(fuel.status, 1);
     EXPECT_EQ(fuel.cardType, 1);
     EXPECT_EQ(fuel.number, 6011168u);
@@ -85,35 +89,98 @@ TEST(CardListFile, CellsThatNameNothingTakeTheDefaults) {
     EXPECT_EQ(fuel.mode, 0);
     EXPECT_EQ(fuel.limit, 0);
     cells[kColLimit] = "500";
-    const TInfoRow reader = recordFromCells(cells, false);
+    const TInfoRow reader = recordFromCells(cells, false).value();
     EXPECT_EQ(reader.category, 0);
     EXPECT_EQ(reader.limit, 0);
 
     const std::vector<CardCells> many(kMaxCards + 5, cells);
-    EXPECT_EQ(recordsFromRows(many, true).size(), kMaxCards);
-    EXPECT_EQ(recordsFromRows(many, true, 3).size(), 3u);
+    EXPECT_EQ(recordsFromRows(many, true).cards.size(), kMaxCards);
+    EXPECT_EQ(recordsFromRows(many, true, 3).cards.size(), 3u);
     EXPECT_FALSE(readCardListFile(""));
 }
 
-TEST(ProList, ExportedListReadsBackInTheHexadecimalDefault) {
-    const std::string bytes = writeProList(sampleList());
+// A number that cannot be read leaves its row out, named by its line in the file (a
+// quoted line break makes a row span two lines); a blank line holds no card at all.
+TEST(CardListFile, RowsWithUnreadableNumbersAreLeftOutAndNamed) {
+    LanguageScope english(Language::English);
+    const std::string bytes =
+        "Status;Type;Name;Card number;Format;Category;Mode;Limit\r\n"
+        "Allowed;Card;\"two\r\nlines\";5bb920;Hex;Driver;One-time;0\r\n"
+        "Allowed;Card;bad hex;0x5bb920;Hex;Driver;One-time;0\r\n"
+        "\r\n"
+        "Allowed;Card;zero;0;Decimal;Driver;One-time;0\r\n"
+        "Allowed;Card;empty;;Decimal;Driver;One-time;0\r\n"
+        "Allowed;Card;beyond the series;001.99999;Decimal with dot;Driver;One-time;0\r\n"
+        "Allowed;Card;top bit;18446744073709551615;Decimal;Driver;One-time;0\r\n";
+    const auto file = readCardListFile(bytes);
+    ASSERT_TRUE(file);
+    const ImportedCards read = recordsFromFile(*file, true);
+    ASSERT_EQ(read.cards.size(), 3u);
+    EXPECT_EQ(read.cards[0].number, 6011168u);
+    EXPECT_EQ(read.cards[1].name, "zero");  // a 0 the file holds is a card
+    EXPECT_EQ(read.cards[1].number, 0u);
+    EXPECT_EQ(read.cards[2].number, ~0ull);  // the largest number printed reads back
+    EXPECT_EQ(read.skipped, (std::vector<SkippedRow>{{4, "0x5bb920"}, {7, ""}, {8, "001.99999"}}));
+    EXPECT_EQ(
+        skippedRowsText(read.skipped),
+        "Rows with an unreadable card number skipped (3): line 4 \"0x5bb920\", line 7 (no number), "
+        "line 8 \"001.99999\"");
+}
+
+TEST(ImportedCards, SummaryNamesTenRowsAndCountsTheRest) {
+    std::vector<SkippedRow> rows;
+    for (std::size_t i = 1; i <= 12; ++i) rows.push_back({i, i == 1 ? std::string(30, 'z') : "x"});
+    rows[1].number = "a\tb";
+    LanguageScope russian(Language::Russian);
+    const std::string text = skippedRowsText(rows);
+    const std::string start = "Пропущены строки с нечитаемым номером карты (12): строка 1 \"" +
+                              std::string(24, 'z') + "…\", строка 2 \"a?b\"";
+    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+    EXPECT_NE(text.find("строка 10 \"x\" и ещё 2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("строка 11"), std::string::npos);
+    EXPECT_EQ(skippedRowsText({}), "");
+}
+
+// The list's numbers are hexadecimal by its definition: whatever the device's default
+// format, an exported list reads back as the same cards, shown in that format.
+TEST(ProList, ExportedListReadsBackInEveryDefaultFormat) {
+    CardList list = sampleList();
+    list.push_back({.name = "big", .number = 0x123456, .format = 0});
+    list.push_back({.name = "letters", .number = 0x5bb920, .format = 2});
+    const std::string bytes = writeProList(list);
     EXPECT_EQ(platform::cp1251ToUtf8(bytes),
-              "\"Петров; \"\"Пётр\"\"\";5bb920\r\nSmith;abcdef\r\n;2a\r\n");
-    const auto lines = readProList(bytes, ';');
-    ASSERT_TRUE(lines);
-    const CardList cards = recordsFromProList(*lines, kFormatHex, true);
-    ASSERT_EQ(cards.size(), 3u);
-    EXPECT_EQ(cards[0].name, "Петров; \"Пётр\"");
-    EXPECT_EQ(cards[0].number, 6011168u);
-    EXPECT_EQ(cards[2].number, 42u);
-    for (const auto& c : cards) {
-        EXPECT_EQ(c.status, 1);
-        EXPECT_EQ(c.cardType, 0);
-        EXPECT_EQ(c.format, kFormatHex);
+              "\"Петров; \"\"Пётр\"\"\";5bb920\r\nSmith;abcdef\r\n;2a\r\nbig;123456\r\n"
+              "letters;5bb920\r\n");
+    for (const std::optional<char> separator : {std::optional<char>(';'), std::optional<char>()}) {
+        const auto lines = readProList(bytes, separator);
+        ASSERT_TRUE(lines);
+        for (int item = 0; item <= 5; ++item) {
+            const int format = defaultCardFormat(item, 52);
+            const ImportedCards read = recordsFromProList(*lines, format);
+            EXPECT_TRUE(read.skipped.empty());
+            ASSERT_EQ(read.cards.size(), list.size()) << item;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                EXPECT_EQ(read.cards[i].name, list[i].name);
+                EXPECT_EQ(read.cards[i].number, list[i].number)
+                    << "item " << item << ", card " << i;
+                EXPECT_EQ(read.cards[i].format, format);
+                EXPECT_EQ(read.cards[i].status, 1);
+                EXPECT_EQ(read.cards[i].cardType, 0);
+            }
+        }
     }
-    // In a decimal default the hexadecimal text "abcdef" is no number.
-    EXPECT_EQ(recordsFromProList(*lines, kFormatDecimal, true)[1].number, 0u);
     EXPECT_FALSE(readProList("", std::nullopt));
+}
+
+TEST(ProList, LinesWithUnreadableNumbersAreLeftOutAndNamed) {
+    const auto lines =
+        readProList("a;0x5bb920\r\nb;5BB920\r\n\r\nc;\r\nd;00\r\n\"e\r\nf\";12g\r\n", ';');
+    ASSERT_TRUE(lines);
+    const ImportedCards read = recordsFromProList(*lines, kFormatDecimal);
+    ASSERT_EQ(read.cards.size(), 2u);
+    EXPECT_EQ(read.cards[0].number, 6011168u);
+    EXPECT_EQ(read.cards[1].number, 0u);  // "00" is a zero the file holds
+    EXPECT_EQ(read.skipped, (std::vector<SkippedRow>{{1, "0x5bb920"}, {4, ""}, {6, "12g"}}));
 }
 
 TEST(ProList, SeparatorIsRecognisedFromTheFirstTwoLines) {
@@ -142,7 +209,7 @@ TEST(ProList, SeparatorIsRecognisedFromTheFirstTwoLines) {
 
 TEST(TextList, FuelControllerLineInTheDottedDefault) {
     const std::string bytes = platform::utf8ToCp1251("Кузнецов;1;0;1;500;2;091.47392\r\n");
-    const CardList cards = readTextList(bytes, true, defaultCardFormat(1, 53));
+    const CardList cards = readTextList(bytes, true, defaultCardFormat(1, 53)).cards;
     ASSERT_EQ(cards.size(), 1u);
     const TInfoRow expected{.status = 1,
                             .category = 0,
@@ -157,33 +224,43 @@ TEST(TextList, FuelControllerLineInTheDottedDefault) {
 
 TEST(TextList, LinesFieldsAndTheirLimits) {
     const int hex = defaultCardFormat(2, 52);
-    const CardList reader =
-        readTextList("a;x;0x5bb920\nb;x;5bb920\r\n\nc;;77;more\nlast without end", false, hex);
-    ASSERT_EQ(reader.size(), 4u);
-    EXPECT_EQ(reader[0].number, 0u);  // "0x" is put before the text: "0x0x5bb920" is no number
-    EXPECT_EQ(reader[1].number, 6011168u);
-    EXPECT_EQ(reader[2], (TInfoRow{}));  // an empty line is a card with no name and number 0
-    EXPECT_EQ(reader[3].name, "c");
-    EXPECT_EQ(reader[3].number, 0x77u);
-    EXPECT_EQ(reader[3].format, kFormatHex);
+    const ImportedCards reader = readTextList(
+        "a;x;0x5bb920\nb;x;5bb920\r\n\nc;;77;more\nd\n0;;0\nlast without end", false, hex);
+    ASSERT_EQ(reader.cards.size(), 3u);
+    EXPECT_EQ(reader.cards[0].number, 6011168u);
+    EXPECT_EQ(reader.cards[1].name, "c");
+    EXPECT_EQ(reader.cards[1].number, 0x77u);
+    EXPECT_EQ(reader.cards[1].format, kFormatHex);
+    EXPECT_EQ(reader.cards[2].number, 0u);  // a 0 the file holds
+    // "0x" is put before the text: "0x0x5bb920" is no number; "d" has no number field;
+    // the empty line holds no card.
+    EXPECT_EQ(reader.skipped, (std::vector<SkippedRow>{{1, "0x5bb920"}, {5, ""}}));
 
-    const CardList fuel = readTextList("n;-1;3;-2;70000;-4;12\nname only\n", true, kFormatDecimal);
-    ASSERT_EQ(fuel.size(), 2u);
-    EXPECT_EQ(fuel[0].status, 1);
-    EXPECT_EQ(fuel[0].category, 1);
-    EXPECT_EQ(fuel[0].cardType, 0);
-    EXPECT_EQ(fuel[0].limit, 70000);
-    EXPECT_EQ(fuel[0].mode, 2);
-    EXPECT_EQ(fuel[0].number, 12u);
-    EXPECT_EQ(fuel[1].format, kFormatHex);  // no number field: number 0 in hexadecimal
+    const ImportedCards fuel =
+        readTextList("n;-1;3;-2;70000;-4;12\nname only\n", true, kFormatDecimal);
+    ASSERT_EQ(fuel.cards.size(), 1u);
+    EXPECT_EQ(fuel.cards[0].status, 1);
+    EXPECT_EQ(fuel.cards[0].category, 1);
+    EXPECT_EQ(fuel.cards[0].cardType, 0);
+    EXPECT_EQ(fuel.cards[0].limit, 70000);
+    EXPECT_EQ(fuel.cards[0].mode, 2);
+    EXPECT_EQ(fuel.cards[0].number, 12u);
+    EXPECT_EQ(fuel.skipped, (std::vector<SkippedRow>{{2, ""}}));
+
+    // A dotted number within its series, and one beyond it.
+    const ImportedCards dotted =
+        readTextList("a;x;001.65535\nb;x;001.99999\n", false, kFormatDotted);
+    ASSERT_EQ(dotted.cards.size(), 1u);
+    EXPECT_EQ(dotted.cards[0].number, 65536u + 65535u);
+    EXPECT_EQ(dotted.skipped, (std::vector<SkippedRow>{{2, "001.99999"}}));
 
     // Only the first 127 bytes of a line count.
     const std::string longLine = std::string(123, 'n') + ";x;123\n";
-    EXPECT_EQ(readTextList(longLine, false, kFormatDecimal)[0].number, 1u);
+    EXPECT_EQ(readTextList(longLine, false, kFormatDecimal).cards[0].number, 1u);
 
     std::string many;
     for (std::size_t i = 0; i < kMaxCards + 3; ++i) many += "n;x;1\n";
-    EXPECT_EQ(readTextList(many, false, kFormatDecimal).size(), kMaxCards);
+    EXPECT_EQ(readTextList(many, false, kFormatDecimal).cards.size(), kMaxCards);
 }
 
 TEST(CardFileNames, NamesAndEndings) {

@@ -32,7 +32,10 @@ TEST(CardNumber, ParsingRules) {
         {"1.2.3", 2, false, 0},
         {"123.00045", 2, false, 123ull * 65536 + 45},
         {"123.45", 2, false, 12345},
-        {"001.99999", 2, false, 65536 + 99999},
+        {"001.99999", 2, false, 0},  // beyond the series: no number, not 002.34463
+        {"001.65535", 2, false, 65536 + 65535},
+        {"18446744073709551615", 0, false, 0xFFFFFFFFFFFFFFFFull},  // printed decimal reads back
+        {"18446744073709551616", 0, false, 0},
         {"", 0, false, 0},
         {"12a", 0, false, 0},
         {"  42", 0, false, 42},
@@ -43,6 +46,24 @@ TEST(CardNumber, ParsingRules) {
         const auto got = c.fixed ? parseCardNumberFixed(c.text, c.format) : parseCardNumber(c.text, c.format);
         EXPECT_EQ(got, c.expected) << c.text << " / " << c.format;
     }
+}
+
+// The try forms tell a text that is no number from one that reads as 0.
+TEST(CardNumber, UnreadableTextsAreToldFromZero) {
+    EXPECT_EQ(tryParseCardNumber("0", 0), 0u);
+    EXPECT_EQ(tryParseCardNumber("000.00000", 0), 0u);
+    EXPECT_EQ(tryParseCardNumber("0", 1), 0u);
+    EXPECT_EQ(tryParseCardNumberFixed("0", 2), 0u);
+    EXPECT_EQ(tryParseCardNumberFixed("09147392", 2), 6011168u);
+    const std::pair<const char*, int> unreadable[] = {
+        {"", 0}, {"", 1}, {"", 2}, {"12a", 0}, {"0x5bb920", 1}, {"1.2.3", 2}, {"001.99999", 0},
+    };
+    for (const auto& [text, format] : unreadable)
+        EXPECT_EQ(tryParseCardNumber(text, format), std::nullopt) << text << " / " << format;
+    EXPECT_EQ(tryParseCardNumberFixed("0199999", 2), std::nullopt);
+    for (std::uint64_t n : {0ull, 6011168ull, 0xFFFFFFFFFFFFull, 0x8000000000000000ull, ~0ull})
+        for (int f = 0; f < 2; ++f)
+            EXPECT_EQ(tryParseCardNumber(formatCardNumber(n, f), f), n) << n << " / " << f;
 }
 
 TEST(NewCards, DecodesTheThreeFormsAndTheLegacyForm) {
