@@ -116,8 +116,8 @@ TEST_F(ReportFaults, ReportsLeftAtExitGoOutFirstAtTheNextStart) {
         EXPECT_EQ(left.tags, waiting);
         EXPECT_TRUE(left.kept);
         EXPECT_EQ(ReportQueue::leftText(left),
-                  "Reports of 2 tags wait: 7900001, 7900002. They are kept in " + file.string() +
-                      " and go out at the next start");
+                  "Tags whose reports wait - 2: 7900001, 7900002. The reports are kept in " +
+                      file.string() + " and go out at the next start");
         EXPECT_EQ(pendingIn(file), waiting);
     }
     EXPECT_TRUE(log.lines().empty());  // said by the caller, to whom it can still reach

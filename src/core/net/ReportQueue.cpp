@@ -139,10 +139,10 @@ std::string ReportQueue::leftText(const Left& left) {
                serials;
     const std::string file = platform::utf8Of(left.file);
     if (left.kept)
-        return filled(tr2("Не отправлены отчеты о метках (%1): %2. Они сохранены в файле %3 и "
-                          "будут отправлены при следующем запуске",
-                          "Reports of %1 tags wait: %2. They are kept in %3 and go out at the "
-                          "next start"),
+        return filled(tr2("Меток с неотправленными отчетами - %1: %2. Отчеты сохранены в "
+                          "файле %3 и будут отправлены при следующем запуске",
+                          "Tags whose reports wait - %1: %2. The reports are kept in %3 and go "
+                          "out at the next start"),
                       {std::to_string(left.tags.size()), serials, file});
     return filled(tr2("Отчеты не отправлены при выходе, метки: %1. Сохранить их в файле %2 не "
                       "удалось: %3",

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -112,9 +112,6 @@ void EventLogViewer::buildWindow() {
     bottom->addWidget(ui.lbSaved);
     page->addLayout(bottom);
 
-    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    close->setContext(Qt::WindowShortcut);
-    connect(close, &QShortcut::activated, this, &QWidget::close);
 
     connect(ui.cbKind, &QComboBox::currentIndexChanged, this, &EventLogViewer::filterChanged);
     connect(ui.edCard, &QLineEdit::textChanged, this, &EventLogViewer::filterChanged);
@@ -194,6 +191,15 @@ bool EventLogViewer::saveCsv(const QString& path) {
                 chosen("Не удалось записать файл \"%1\": %2", "Cannot write file \"%1\": %2")
                     .arg(path, QString::fromStdString(error)));
     return false;
+}
+
+void EventLogViewer::keyPressEvent(QKeyEvent* event) {
+    // Closes like a dialog: no control of the window takes Escape for itself.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EventLogViewer::openClick() {

@@ -59,6 +59,9 @@ class EventLogViewer : public QWidget {
     EventLogViewerUi ui;
     ShowWarning showWarning;
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     void buildWindow();
     void filterChanged();
