@@ -346,10 +346,10 @@ class EventLogWindowTest : public QObject {
         QTest::addColumn<QString>("saved");
         QTest::newRow("ru") << int(app::Language::Russian) << "Сохранить журнал"
                             << "Сохранить показанные записи (2 из 19)"
-                            << "Сохранено записей - 2: %1";
+                            << "Сохранено в %1, записей - 2";
         QTest::newRow("en") << int(app::Language::English) << "Save log"
                             << "Save the records shown (2 of 19)"
-                            << "2 records saved to %1";
+                            << "Saved to %1, records: 2";
     }
 
     void theSaveDialogSaysWhatIsSaved() {

@@ -54,9 +54,8 @@ TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) 
     });
     // The server's only route, set before it listens: the paths told later are looked
     // up in our own table.
-    server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-        serve(req, res);
-    });
+    server_->Get(".*",
+                 [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
     port_ = server_->bind_to_any_port(kLoopback);
     if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });

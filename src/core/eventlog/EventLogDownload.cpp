@@ -52,10 +52,11 @@ std::string badChecksumText(const std::vector<int>& entries) {
 
 bool readVersionFirst(const ReadLogInput& in, app::Log& log) {
     if (in.versionRead) return true;
-    log.error(tr2("Версия прошивки прибора не прочитана, размер записей журнала неизвестен: "
-                  "журнал не считан",
-                  "The device's firmware version was not read, so the size of its log "
-                  "records is not known: the log was not read"));
+    log.error(
+        tr2("Версия прошивки прибора не прочитана, размер записей журнала неизвестен: "
+            "журнал не считан",
+            "The device's firmware version was not read, so the size of its log "
+            "records is not known: the log was not read"));
     return false;
 }
 
@@ -93,14 +94,13 @@ EventLogRead downloadEventLog(link::ModbusLink& link, app::Log& log,
             ++unread;
             break;
         }
-        const RecordState state =
-            ex.ok() ? checkEventLogRecord(ex.data) : RecordState::TooShort;
+        const RecordState state = ex.ok() ? checkEventLogRecord(ex.data) : RecordState::TooShort;
         if (state == RecordState::Empty) {
             ++read.emptySlots;
         } else if (state == RecordState::BadCrc) {
             read.badChecksumEntries.push_back(static_cast<int>(i + 1));
-        } else if (auto record = state == RecordState::Valid ? decodeEventLogRecord(ex.data)
-                                                             : std::nullopt) {
+        } else if (auto record =
+                       state == RecordState::Valid ? decodeEventLogRecord(ex.data) : std::nullopt) {
             read.entries.push_back({static_cast<int>(i + 1), std::move(*record)});
         } else {
             ++unread;  // refused, spoilt every time, or short
@@ -138,8 +138,7 @@ SaveLogSummary saveLogSummary(const EventLogRead& read, const std::string& file)
                       tr2("записей считано - %zu, не удалось считать - %zu",
                           "%zu records read, %zu could not be read"),
                       read.entries.size(), read.unreadSlots);
-        summary.text =
-            named("Файл %s неполный: ", "File %s is incomplete: ", file) + counts;
+        summary.text = named("Файл %s неполный: ", "File %s is incomplete: ", file) + counts;
     }
     if (!read.badChecksumEntries.empty()) summary.text += badChecksumText(read.badChecksumEntries);
     return summary;

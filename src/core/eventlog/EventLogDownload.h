@@ -8,9 +8,9 @@
 
 #include "core/app/Log.h"
 #include "core/cards/CardTransfer.h"
-#include "core/link/ModbusLink.h"
 #include "core/eventlog/EventLogFormat.h"
 #include "core/eventlog/EventLogRecord.h"
+#include "core/link/ModbusLink.h"
 
 namespace zr::eventlog {
 
@@ -33,7 +33,7 @@ struct ReadLogInput {
 
 struct EventLogRead {
     EventLogFormat format;
-    std::size_t recordBytes = 0;  // 0: not known, nothing was asked
+    std::size_t recordBytes = 0;         // 0: not known, nothing was asked
     std::vector<EventLogEntry> entries;  // every valid record, in record order
     std::size_t recordsAsked = 0;        // records whose request went out
     std::size_t emptySlots = 0;          // never written, or erased

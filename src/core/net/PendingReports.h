@@ -16,7 +16,7 @@ inline constexpr int kReportsPerTag = 3;  // registration, programming started, 
 
 struct PendingTag {
     std::uint32_t serial = 0;
-    int reportsSent = 0;  // of its three, in their order: the next one is this
+    int reportsSent = 0;   // of its three, in their order: the next one is this
     std::string executor;  // who programmed the tag
     bool operator==(const PendingTag&) const = default;
 };

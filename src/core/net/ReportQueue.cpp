@@ -30,7 +30,8 @@ std::string queryOf(int report, const PendingTag& tag) {
 
 std::string serialsOf(const std::vector<PendingTag>& tags) {
     std::string serials;
-    for (const PendingTag& t : tags) serials += (serials.empty() ? "" : ", ") + std::to_string(t.serial);
+    for (const PendingTag& t : tags)
+        serials += (serials.empty() ? "" : ", ") + std::to_string(t.serial);
     return serials;
 }
 
@@ -172,8 +173,8 @@ void ReportQueue::send(PendingTag& tag) {
     keep(tag);
     while (tag.reportsSent < kReportsPerTag) {
         if (giveUp_) return;
-        const bool confirmed = sendReport(host_, queryOf(tag.reportsSent, tag), log_, timeouts_,
-                                          &giveUp_);
+        const bool confirmed =
+            sendReport(host_, queryOf(tag.reportsSent, tag), log_, timeouts_, &giveUp_);
         // Given up midway: this report may not have gone out, so it waits. A report that
         // failed on its own was logged, and is not repeated.
         if (!confirmed && giveUp_) return;

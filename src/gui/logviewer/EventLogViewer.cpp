@@ -182,7 +182,7 @@ bool EventLogViewer::saveCsv(const QString& path) {
     if (platform::writeFileAtomically(platform::pathFromUtf8(path.toStdString()),
                                       eventlog::writeEventLogCsv(shown, model_->log().format),
                                       &error)) {
-        ui.lbSaved->setText(chosen("Сохранено записей - %1: %2", "%1 records saved to %2")
+        ui.lbSaved->setText(chosen("Сохранено в %2, записей - %1", "Saved to %2, records: %1")
                                 .arg(shown.size())
                                 .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
         return true;

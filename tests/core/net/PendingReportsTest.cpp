@@ -21,9 +21,9 @@ TEST(PendingReports, TheFileAsWrittenByHand) {
         {4294967295u, 1, ""},
     };
     const std::string text = kHeader +
-                              "7900001\t0\tЦех 2\r\n"
-                              "7900002\t2\tA\\tB\\\\C\\r\\nD\r\n"
-                              "4294967295\t1\t\r\n";
+                             "7900001\t0\tЦех 2\r\n"
+                             "7900002\t2\tA\\tB\\\\C\\r\\nD\r\n"
+                             "4294967295\t1\t\r\n";
     EXPECT_EQ(pendingReportsText(tags), text);
     const PendingReportsRead read = readPendingReports(text);
     EXPECT_EQ(read.tags, tags);
@@ -39,20 +39,19 @@ TEST(PendingReports, LinesThatAreNoTagAreNamedAndTheOthersKept) {
         const char* line;
         const char* shown;
     } cases[] = {
-        {"7900001\t3\tIvan", "7900001 3 Ivan"},           // three reports are all there are
-        {"-1\t0\tIvan", "-1 0 Ivan"},                     // no sign
-        {"4294967296\t0\tIvan", "4294967296 0 Ivan"},     // beyond 32 bits
-        {"\t0\tIvan", " 0 Ivan"},                         // no serial
-        {"7900001 0 Ivan", "7900001 0 Ivan"},             // no tabs
-        {"7900001\t0", "7900001 0"},                      // no executor field
-        {"7900001\t0\tIv\\an", "7900001 0 Iv\\an"},       // an escape that is none
-        {"7900001\t0\tIvan\\", "7900001 0 Ivan\\"},       // cut in an escape
-        {"7900001\t0\t\xD6\xE5\xF5", "7900001 0 Цех"},   // not UTF-8: shown from 1251
+        {"7900001\t3\tIvan", "7900001 3 Ivan"},         // three reports are all there are
+        {"-1\t0\tIvan", "-1 0 Ivan"},                   // no sign
+        {"4294967296\t0\tIvan", "4294967296 0 Ivan"},   // beyond 32 bits
+        {"\t0\tIvan", " 0 Ivan"},                       // no serial
+        {"7900001 0 Ivan", "7900001 0 Ivan"},           // no tabs
+        {"7900001\t0", "7900001 0"},                    // no executor field
+        {"7900001\t0\tIv\\an", "7900001 0 Iv\\an"},     // an escape that is none
+        {"7900001\t0\tIvan\\", "7900001 0 Ivan\\"},     // cut in an escape
+        {"7900001\t0\t\xD6\xE5\xF5", "7900001 0 Цех"},  // not UTF-8: shown from 1251
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
-        const auto read =
-            readPendingReports(kHeader + c.line + "\r\n7900009\t1\tAnna\r\n");
+        const auto read = readPendingReports(kHeader + c.line + "\r\n7900009\t1\tAnna\r\n");
         EXPECT_EQ(read.tags, (std::vector<PendingTag>{{7900009, 1, "Anna"}}));
         EXPECT_EQ(read.badLines, std::vector<std::string>{std::string("2: ") + c.shown});
     }
@@ -74,8 +73,8 @@ TEST(PendingReports, TheFileGoesWhenNothingWaits) {
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_TRUE(savePendingReports(file, {}));  // nothing to remove is no failure
     std::string error;
-    EXPECT_FALSE(savePendingReports(dir.file("none/" + std::string(kPendingReportsFileName)),
-                                    tags, &error));
+    EXPECT_FALSE(
+        savePendingReports(dir.file("none/" + std::string(kPendingReportsFileName)), tags, &error));
     EXPECT_FALSE(error.empty());
 }
 
