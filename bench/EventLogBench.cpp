@@ -80,6 +80,7 @@ Figures measure(const std::string& version, int runs) {
     in.firmwareVersion = link::parseFirmwareVersion(version);
     in.surnameMode = names;
     in.speedIndex = kSpeed115200;
+    in.versionRead = true;
     const auto file = std::filesystem::temp_directory_path() / "event_log_bench_LogList.txt";
     f.floor = floorSeconds(eventlog::eventLogRecordBytes(in.typeCode, in.firmwareVersion, names),
                            setup.line);

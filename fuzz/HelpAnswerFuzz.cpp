@@ -1,6 +1,7 @@
 // The help server's answer as the help download takes it: a status and the body
 // in pieces, some of which the disk may refuse. Only a whole 200 answer may count as the
-// help file, and what was stored is exactly what came, in order, up to a refusal.
+// help file (an empty one never does), and what was stored is exactly what came, in
+// order, up to a refusal.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::HttpResult result;
     result.completed = true;
     result.status = status;
-    if (answer.fileComplete(result) != (status == 200 && !answer.storeFailed())) __builtin_trap();
+    if (answer.fileComplete(result) != (status == 200 && !answer.storeFailed() && !stored.empty()))
+        __builtin_trap();
     result.completed = false;
     if (answer.fileComplete(result)) __builtin_trap();
     return 0;

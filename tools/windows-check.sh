@@ -125,15 +125,17 @@ command_of() {
 }
 
 # Runs one side of a case in its folder; the port names become their placeholders in
-# what the program says, so that both sides can be compared.
+# what the program says, and so does the folder of its files (named by their full paths,
+# Z:\... under Wine), so that both sides can be compared.
 run_side() {  # side folder words...
   local side=$1 dir=$2
   shift 2
-  local args=() word program port_reader port_fuel
+  local args=() word program port_reader port_fuel folder
   if [ "$side" = linux ]; then
-    program=("$zrctl_linux") port_reader=$reader_link port_fuel=$fuel_link
+    program=("$zrctl_linux") port_reader=$reader_link port_fuel=$fuel_link folder=$dir/files
   else
     program=(wine "$zrctl_windows") port_reader=$reader_com port_fuel=$fuel_com
+    folder="Z:${dir//\//\\}\\files"
   fi
   for word in "$@"; do
     word=${word//\{reader\}/$port_reader}
@@ -150,6 +152,8 @@ run_side() {  # side folder words...
     text=${text%x}
     [[ "$*" != *"{reader}"* ]] || text=${text//"$port_reader"/\{reader\}}
     [[ "$*" != *"{fuel}"* ]] || text=${text//"$port_fuel"/\{fuel\}}
+    text=${text//"$folder"\\/\{folder\}/}
+    text=${text//"$folder"/\{folder\}}
     printf '%s' "$text" >"$dir/$stream"
   done
 }

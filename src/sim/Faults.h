@@ -35,6 +35,12 @@ struct Faults {
     std::atomic<int> loseCardBlockAnswer{-1};        // lose the answer to the n-th card record block from now (0: the next)
     // Go silent when this event-log record is asked for (-1: never).
     std::atomic<int> eventLogSilentFrom{-1};
+    // Every read that starts at this register is refused with an exception answer, and
+    // every answer to a read that starts at that one arrives with a spoilt CRC, however
+    // often it is asked for (-1: none). An event-log record i starts at 12000 + i, the
+    // version text at 0014.
+    std::atomic<int> refuseReadsAt{-1};
+    std::atomic<int> spoilReadsAt{-1};
 
     // The test register's inputs (bit 0 input 1 .. bit 5 input 6), whatever the outputs do:
     // held open (a broken wire) or closed (a short circuit).

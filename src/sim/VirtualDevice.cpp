@@ -12,6 +12,7 @@ namespace {
 constexpr std::uint8_t kIllegalFunction = 0x01;
 constexpr std::uint8_t kIllegalAddress = 0x02;
 constexpr std::uint8_t kIllegalValue = 0x03;
+constexpr std::uint8_t kDeviceFailure = 0x04;
 
 bool overlaps(std::uint16_t aFirst, std::uint16_t aCount, std::uint16_t bFirst, std::uint16_t bCount) {
     return std::uint32_t{aFirst} < std::uint32_t{bFirst} + bCount &&
@@ -114,6 +115,7 @@ int VirtualDevice::answerCount() const {
 std::optional<link::Bytes> VirtualDevice::handleFrame(std::span<const std::uint8_t> frame) {
     if (faults_.silent) return std::nullopt;
     std::optional<link::Bytes> answer;
+    bool spoil = false;
     {
         std::lock_guard lock(mutex_);
         if (link::looksLikeLoaderRequest(frame)) {
@@ -123,6 +125,7 @@ std::optional<link::Bytes> VirtualDevice::handleFrame(std::span<const std::uint8
             if (requestAddresses_.size() < 100000) requestAddresses_.push_back(request->address);
             // Address 0 is the broadcast: a device acts on nothing sent there and never answers.
             if (request->address == setup_.address && request->address != 0) answer = answerModbus(*request);
+            spoil = request->function == link::kReadHolding && request->reg == faults_.spoilReadsAt.load();
         }
     }
     if (!answer || faults_.loseNextAnswer.exchange(false)) return std::nullopt;
@@ -143,6 +146,7 @@ std::optional<link::Bytes> VirtualDevice::handleFrame(std::span<const std::uint8
         ++answers_;
     }
     auto sent = applyFaults(std::move(*answer));
+    if (spoil && !sent.empty()) sent.back() ^= 0xFF;
     if (rateHit(faults_.corruptRatePermille.load()) && !sent.empty()) {
         sent.back() ^= 0xFF;
         ++faults_.rateFaultsMade;
@@ -168,6 +172,8 @@ std::optional<link::Bytes> VirtualDevice::answerModbus(const link::Request& requ
         return link::buildExceptionAnswer(addr, request.function, static_cast<std::uint8_t>(code));
 
     if (request.function == link::kReadHolding) {
+        if (request.reg == faults_.refuseReadsAt.load())
+            return link::buildExceptionAnswer(addr, request.function, kDeviceFailure);
         if (request.count == 0 || request.count > link::kMaxReadCount)
             return link::buildExceptionAnswer(addr, request.function, kIllegalValue);
         if (!memory_.holds(request.reg, request.count))

@@ -3,6 +3,7 @@
 
 #include "core/platform/AtomicFile.h"
 #include "core/eventlog/EventLogCsv.h"
+#include "core/eventlog/EventLogRecord.h"
 #include "sim/DeviceRegisters.h"
 #include "sim/EventLog.h"
 #include "support/Fixtures.h"
@@ -36,9 +37,14 @@ TEST(LogCli, ReadsTheTextFileAndTheCsvOfOneLog) {
     const auto r =
         zrctl(rig, {"log", "read", "--out", dir.file("log.txt"), "--csv", dir.file("log.csv")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "records=19\n");
+    EXPECT_EQ(r.out, "records=19\nunread=0\nbad_checksum=1\n");
     EXPECT_EQ(readText(dir.file("log.txt")), test::fixture("LogList-names-en.txt"));
-    EXPECT_NE(r.err.find("File log.txt saved"), std::string::npos) << r.err;
+    // Both files named by their full paths.
+    for (const char* file : {"log.txt", "log.csv"})
+        EXPECT_NE(r.err.find("File " + dir.file(file) +
+                             " saved; records left out for a bad checksum: 1 (entry 9)"),
+                  std::string::npos)
+            << r.err;
 
     std::string error;
     const auto table = eventlog::readEventLogCsv(readText(dir.file("log.csv")), error);
@@ -63,13 +69,48 @@ TEST(LogCli, ASilentDeviceFailsWithTheLinesReadKept) {
     test::TempDir dir;
     const auto r = zrctl(rig, {"log", "read", "--csv", dir.file("log.csv")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "records=8\n");
+    EXPECT_EQ(r.out, "records=8\nunread=1014\nbad_checksum=1\n");
     EXPECT_NE(r.err.find("Transfer error"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("The log was not read whole"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("File " + dir.file("log.csv") +
+                         " is incomplete: 8 records read, 1014 could not be read"),
+              std::string::npos)
+        << r.err;
     std::string error;
     const auto table = eventlog::readEventLogCsv(readText(dir.file("log.csv")), error);
     ASSERT_TRUE(table) << error;
     EXPECT_EQ(table->entries.size(), 8u);
+}
+
+// A record the device refuses is missing from the file: the download fails and says how
+// many records it could not read.
+TEST(LogCli, ARecordThatCannotBeReadFailsWithTheCounts) {
+    SimRig rig(test::setupFor(53), {.openPort = false});
+    rig.device.faults().refuseReadsAt = eventlog::kRegEventLog + 4;  // entry 5
+    test::TempDir dir;
+    const auto r = zrctl(rig, {"log", "read", "--out", dir.file("log.txt")});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out, "records=18\nunread=1\nbad_checksum=1\n");
+    EXPECT_NE(r.err.find("File " + dir.file("log.txt") +
+                         " is incomplete: 18 records read, 1 could not be read; records left out "
+                         "for a bad checksum: 1 (entry 9)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find(" saved"), std::string::npos) << r.err;
+}
+
+// Without the version the record size is not known: 40-byte records asked of a device
+// that keeps 64 would all be refused, and a file with the header alone would look like
+// an empty log. Nothing is asked and no file is made.
+TEST(LogCli, WithoutTheVersionNoRecordIsAsked) {
+    SimRig rig(test::setupFor(53), {.openPort = false});  // DOZE-1.31: 64-byte records
+    rig.device.faults().refuseReadsAt = 0x0014;            // the version text
+    test::TempDir dir;
+    const auto r = zrctl(rig, {"log", "read", "--out", dir.file("log.txt")});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("The device's firmware version was not read"), std::string::npos)
+        << r.err;
+    std::string bytes;
+    EXPECT_FALSE(platform::readWholeFile(dir.file("log.txt"), bytes)) << bytes;
 }
 
 TEST(LogCli, RefusalsAndUsage) {
@@ -122,6 +163,17 @@ TEST(IoTestCli, BothStepsWithAndWithoutThePrompt) {
     ASSERT_NE(prompt, std::string::npos) << failed.err;
     EXPECT_LT(prompt, fault);
     EXPECT_NE(failed.err.find("Test FAILED"), std::string::npos);
+
+    // Inputs that cannot be read give no verdict either way.
+    SimRig unread(test::setupFor(72, 0x01), {.openPort = false});
+    unread.device.faults().refuseReadsAt = sim::kRegTestIo;
+    const auto none = zrctl(unread, {"iotest", "--yes"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(none.err.find("Device not responding: the test has no result"), std::string::npos)
+        << none.err;
+    EXPECT_EQ(none.err.find("Test FAILED"), std::string::npos) << none.err;
+    EXPECT_EQ(none.err.find("Test passed"), std::string::npos) << none.err;
 
     // Nobody at the keyboard: the device leaves the test state.
     SimRig left(test::setupFor(52), {.openPort = false});

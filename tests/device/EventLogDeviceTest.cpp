@@ -51,6 +51,7 @@ ReadLogInput inputFor(const SimRig& rig, bool names) {
     in.firmwareVersion = link::parseFirmwareVersion(rig.device.setup().version);
     in.surnameMode = names;
     in.speedIndex = kSpeed19200;
+    in.versionRead = true;
     return in;
 }
 
@@ -87,8 +88,8 @@ TEST(EventLogDevice, DownloadGivesTheFileWrittenByHand) {
         test::TempDir dir;
         CaptureLog log;
         CountingProgress progress;
-        const SaveLogResult r =
-            saveEventLog(rig.link, log, progress, inputFor(rig, c.names), dir.file("LogList.txt"));
+        const std::string file = dir.file("LogList.txt");
+        const SaveLogResult r = saveEventLog(rig.link, log, progress, inputFor(rig, c.names), file);
         EXPECT_EQ(r.outcome, SaveLogOutcome::Saved);
         const std::string expected = test::fixture(c.fixture);
         ASSERT_FALSE(expected.empty());
@@ -102,12 +103,17 @@ TEST(EventLogDevice, DownloadGivesTheFileWrittenByHand) {
         const auto lines = log.lines();
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[1].colour, app::kLogInfo);
+        // The record with a bad checksum of its own is named; the file is the whole log
+        // all the same.
         if (c.language == Language::English) {
-            EXPECT_EQ(lines[0].text, "Writing file LogList.txt. Please wait...");
-            EXPECT_EQ(lines[1].text, "File LogList.txt saved");
+            EXPECT_EQ(lines[0].text, "Writing file " + file + ". Please wait...");
+            EXPECT_EQ(lines[1].text,
+                      "File " + file + " saved; records left out for a bad checksum: 1 (entry 9)");
         } else {
-            EXPECT_EQ(lines[0].text, "Идет запись файла LogList.txt. Ждите...");
-            EXPECT_EQ(lines[1].text, "Файл LogList.txt сохранен");
+            EXPECT_EQ(lines[0].text, "Идет запись файла " + file + ". Ждите...");
+            EXPECT_EQ(lines[1].text, "Файл " + file +
+                                         " сохранен; пропущено записей с неверной контрольной "
+                                         "суммой - 1 (№ 9)");
         }
     }
 }
@@ -137,36 +143,101 @@ TEST(EventLogDevice, ASilentDeviceLeavesTheLinesReadAndNoSuccess) {
     test::TempDir dir;
     CaptureLog log;
     CountingProgress progress;
-    const auto r =
-        saveEventLog(rig.link, log, progress, inputFor(rig, true), dir.file("LogList.txt"));
+    const std::string file = dir.file("LogList.txt");
+    const auto r = saveEventLog(rig.link, log, progress, inputFor(rig, true), file);
     EXPECT_EQ(r.outcome, SaveLogOutcome::Incomplete);
     EXPECT_FALSE(r.read.complete);
     EXPECT_EQ(r.read.recordsAsked, 11u);
     EXPECT_EQ(r.lines, 7u);
-    EXPECT_EQ(fileBytes(dir.file("LogList.txt")),
-              firstLinesOf(test::fixture("LogList-names-en.txt"), 7));
+    EXPECT_EQ(fileBytes(file), firstLinesOf(test::fixture("LogList-names-en.txt"), 7));
     EXPECT_EQ(progress.ended, 1);
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].text, "Transfer error");
     EXPECT_EQ(lines[1].colour, app::kLogError);
-    EXPECT_EQ(lines[2].text, "File LogList.txt is incomplete: it holds 7 records");
+    // Entries 1..10 hold eight records (one slot is empty, one has a bad checksum); the
+    // rest was never read.
+    EXPECT_EQ(lines[2].text, "File " + file +
+                                 " is incomplete: 8 records read, 1014 could not be read; "
+                                 "records left out for a bad checksum: 1 (entry 9)");
     EXPECT_EQ(lines[2].colour, app::kLogError);
-    EXPECT_EQ(log.count("File LogList.txt saved"), 0);
 }
 
-TEST(EventLogDevice, AnswersThatFailTheCheckLoseTheirRecordSilently) {
+// A record the device refuses, or whose every answer arrives spoilt, is missing from the
+// file: the download counts it and does not pass for the whole log. The record with a bad
+// checksum of its own (entry 9) is named, but reading it again could not mend it.
+TEST(EventLogDevice, RecordsThatCannotBeReadMakeTheDownloadIncomplete) {
+    test::LanguageScope english(Language::English);
+    const struct {
+        const char* what;
+        std::atomic<int> sim::Faults::*fault;
+        int answers;  // for the record that cannot be read
+    } cases[] = {
+        {"refused", &sim::Faults::refuseReadsAt, 1},
+        {"spoilt three times", &sim::Faults::spoilReadsAt, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimRig rig(fuelController("DOZE-1.20"));
+        (rig.device.faults().*c.fault) = kRegEventLog + 4;  // entry 5, the first fuelling
+        test::TempDir dir;
+        CaptureLog log;
+        cards::TransferProgress progress;
+        const std::string file = dir.file("L.txt");
+        const auto r = saveEventLog(rig.link, log, progress, inputFor(rig, false), file);
+        EXPECT_EQ(r.outcome, SaveLogOutcome::Incomplete);
+        EXPECT_EQ(r.lines, 16u);
+        EXPECT_EQ(rig.device.answerCount(), 1023 + c.answers);
+        // Every other line is there, as the device holds it.
+        std::string expected = test::fixture("LogList-short-en.txt");
+        const std::size_t entry5 = expected.find(" 0005:  ");
+        ASSERT_NE(entry5, std::string::npos);
+        expected.erase(entry5, expected.find("\r\n", entry5) + 2 - entry5);
+        EXPECT_EQ(fileBytes(file), expected);
+        const auto lines = log.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().text, "File " + file +
+                                         " is incomplete: 18 records read, 1 could not be read; "
+                                         "records left out for a bad checksum: 1 (entry 9)");
+        EXPECT_EQ(lines.back().colour, app::kLogError);
+        EXPECT_EQ(log.count("File " + file + " saved"), 0);
+    }
+}
+
+// A noisy line spoils many answers: each is asked for again, and a record spoilt three
+// times is counted, never dropped in silence. Whatever is in the file is the device's own.
+TEST(EventLogDevice, OnANoisyLineEveryRecordIsReadOrCounted) {
     test::LanguageScope english(Language::English);
     SimRig rig(fuelController("DOZE-1.20"));
-    rig.device.faults().exceptionNext = 2;  // record 0, the power-on event, refused
+    sim::fillEventLog(*rig.device.eventLog(), sim::EventLogFill::Full, rig.device.setup().address,
+                      rig.device.setup().version);
+    auto& faults = rig.device.faults();
+    faults.corruptRatePermille = 400;
+    faults.rateSeed = 20240305u;
     test::TempDir dir;
     CaptureLog log;
     cards::TransferProgress progress;
-    const auto r = saveEventLog(rig.link, log, progress, inputFor(rig, false), dir.file("L.txt"));
-    EXPECT_EQ(r.outcome, SaveLogOutcome::Saved);
-    EXPECT_EQ(r.lines, 16u);
-    EXPECT_EQ(r.read.entries.front().entry, 2);
-    for (const auto& line : log.lines()) EXPECT_NE(line.colour, app::kLogError) << line.text;
+    const std::string file = dir.file("L.txt");
+    const auto r = saveEventLog(rig.link, log, progress, inputFor(rig, false), file);
+    const std::size_t read = r.read.entries.size();
+    // Two answers in five spoilt: about one record in sixteen is spoilt three times.
+    ASSERT_LT(read, 1000u);
+    ASSERT_GT(read, 900u);
+    EXPECT_EQ(r.outcome, SaveLogOutcome::Incomplete);
+    const auto lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text, "File " + file + " is incomplete: " + std::to_string(read) +
+                                     " records read, " + std::to_string(1024 - read) +
+                                     " could not be read");
+    // The device keeps names in the bytes beyond 40, which a 40-byte record leaves out.
+    const auto held = rig.device.eventLog()->entries();
+    for (const auto& e : r.read.entries) {
+        ASSERT_GE(e.entry, 1);
+        const auto& device = held[static_cast<std::size_t>(e.entry - 1)];
+        EXPECT_EQ(e.entry, device.entry);
+        EXPECT_EQ(encodeEventLogRecord(e.record, kShortRecordBytes),
+                  encodeEventLogRecord(device.record, kShortRecordBytes));
+    }
 }
 
 // A frame spoilt on the line is not the record's fault: it is asked for again, and the
@@ -191,14 +262,39 @@ TEST(EventLogDevice, AFileThatCannotBeMadeIsSaidBeforeAnythingIsRead) {
     test::TempDir dir;
     CaptureLog log;
     cards::TransferProgress progress;
-    const auto r = saveEventLog(rig.link, log, progress, inputFor(rig, false),
-                                dir.file("no such folder/LogList.txt"));
+    const std::string file = dir.file("no such folder/LogList.txt");
+    const auto r = saveEventLog(rig.link, log, progress, inputFor(rig, false), file);
     EXPECT_EQ(r.outcome, SaveLogOutcome::NotWritten);
     EXPECT_EQ(rig.device.answerCount(), 0);
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].colour, app::kLogError);
-    EXPECT_TRUE(lines[1].text.starts_with("Cannot create file LogList.txt: ")) << lines[1].text;
+    EXPECT_TRUE(lines[1].text.starts_with("Cannot create file " + file + ": ")) << lines[1].text;
+}
+
+// Without the firmware version the record size is not known: records of the wrong size
+// would all be refused, and a file with the header alone would pass for an empty log.
+// Nothing is asked, and the file of an earlier download stays as it was.
+TEST(EventLogDevice, WithoutTheVersionNothingIsAskedAndTheOldFileStays) {
+    test::LanguageScope english(Language::English);
+    SimRig rig(fuelController());
+    test::TempDir dir;
+    const std::string file = dir.file("LogList.txt");
+    ASSERT_TRUE(platform::writeFileAtomically(file, "the last download"));
+    ReadLogInput in = inputFor(rig, false);
+    in.versionRead = false;
+    CaptureLog log;
+    cards::TransferProgress progress;
+    const auto r = saveEventLog(rig.link, log, progress, in, file);
+    EXPECT_EQ(r.outcome, SaveLogOutcome::NotRead);
+    EXPECT_EQ(rig.device.answerCount(), 0);
+    EXPECT_EQ(fileBytes(file), "the last download");
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text,
+              "The device's firmware version was not read, so the size of its log records is "
+              "not known: the log was not read");
+    EXPECT_EQ(lines[0].colour, app::kLogError);
 }
 
 class EventLogEraseTest : public ::testing::Test {

@@ -13,9 +13,11 @@
 #include "core/config/PageToConfig.h"
 #include "core/firmware/UpdateStore.h"
 #include "core/net/HelpFile.h"
+#include "core/net/PendingReports.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/IniFile.h"
 #include "core/scripts/ScriptExport.h"
+#include "core/eventlog/EventLogCsv.h"
 #include "core/eventlog/EventLogDownload.h"
 #include "core/protection/PasswordFiles.h"
 #include "support/CaptureLog.h"
@@ -118,12 +120,26 @@ TEST(FaultDiskFull, EveryWriterKeepsThePreviousFileAndSaysTheDiskIsFull) {
              } progress;
              eventlog::ReadLogInput in;
              in.typeCode = 53;
-             in.firmwareVersion = 117;
+             in.firmwareVersion = 131;  // the simulator's DOZE-1.31: 64-byte records
              in.speedIndex = 1;
+             in.versionRead = true;
              const auto r = eventlog::saveEventLog(fuel.link, log, progress, in,
                                                    folder / eventlog::kEventLogFileName);
              told = allLines(log);
              return r.outcome == eventlog::SaveLogOutcome::Saved;
+         }},
+        {"event log table", eventlog::kEventLogTableFileName,
+         [](const fs::path& folder, std::string& told) {
+             eventlog::EventLogRecord record;
+             record.time = 1700000000;
+             const std::vector<eventlog::EventLogEntry> entries = {{1, record}};
+             return platform::writeFileAtomically(folder / eventlog::kEventLogTableFileName,
+                                                  eventlog::writeEventLogCsv(entries, {}), &told);
+         }},
+        {"pending reports", net::kPendingReportsFileName,
+         [](const fs::path& folder, std::string& told) {
+             return net::savePendingReports(folder / net::kPendingReportsFileName,
+                                            {{7900001, 1, "Цех 2"}}, &told);
          }},
         {"help file", net::kHelpFileName,
          [&docs](const fs::path& folder, std::string& told) {

@@ -270,6 +270,7 @@ class LogDownload final : public Operation {
         in.typeCode = rig.device.typeCode();
         in.firmwareVersion = 131;
         in.speedIndex = 1;  // 19200
+        in.versionRead = true;
         return in;
     }
     TempDir dir_;

@@ -128,13 +128,33 @@ TEST_F(IoTestDevice, TheTagReaderChecksInput4WithItsOwnWords) {
     EXPECT_EQ(run(others), std::vector<std::string>{"Test passed successfully"});
 }
 
-TEST_F(IoTestDevice, ASilentDeviceFailsTheClosedCheckOnly) {
-    SimRig rig(test::setupFor(63, 0x01));
-    rig.device.faults().silent = true;
-    EXPECT_EQ(run(rig),
-              (std::vector<std::string>{"Input 1 is closed (yellow)", "Input 2 is closed (white)",
-                                        "Input 3 is closed (blue)", "Input 4 is closed (pink)",
-                                        "Test FAILED"}));
+// Inputs that were never read are neither closed nor open: without the register's
+// answers the test says the device does not answer and gives no verdict.
+TEST_F(IoTestDevice, ADeviceThatDoesNotAnswerGetsNoVerdict) {
+    const struct {
+        const char* what;
+        int silentAfter;     // answers before the cable is pulled (-1: never)
+        int refuseReadsAt;   // the register whose reads are refused (-1: none)
+        bool leftTestState;  // the closing write reached the device
+    } cases[] = {
+        {"silent", 0, -1, false},
+        {"silent after the closed check", 3, -1, false},
+        {"reads refused", -1, kRegTestIo, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimRig rig(test::setupFor(63, 0x01));
+        CaptureLog first;
+        prepareIoTest(rig.link, first, rig.device.typeCode(), rig.device.setup().caps);
+        rig.device.faults().dropAfter = c.silentAfter;
+        rig.device.faults().refuseReadsAt = c.refuseReadsAt;
+        CaptureLog second;
+        measureIoTest(rig.link, second, rig.device.typeCode(), rig.device.setup().caps);
+        EXPECT_EQ(texts(second),
+                  std::vector<std::string>{"Device not responding: the test has no result"});
+        EXPECT_EQ(second.lines().back().colour, app::kLogError);
+        EXPECT_EQ(testRegister(rig) == kIoTestEnd, c.leftTestState);
+    }
 }
 
 TEST_F(IoTestDevice, RussianWords) {

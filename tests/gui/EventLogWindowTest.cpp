@@ -1,7 +1,8 @@
 // The event log and the I/O test in the window with a simulated fuel controller: the
 // download into "LogList.txt" on the device thread, a device that goes silent midway,
 // the erase, the two presses of the I/O test, and the log viewer with its filters, chart
-// and CSV files. ZR_GUI_SHOTS=DIR keeps a picture of the viewer in both languages.
+// and CSV files (what is shown is what is saved). ZR_GUI_SHOTS=DIR keeps a picture of
+// the viewer in both languages.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,6 +79,11 @@ class EventLogWindowTest : public QObject {
         return form;
     }
 
+    // A file of the program folder by its full path.
+    QString pathOf(const char* name) const {
+        return QString::fromStdString((home_->path() / name).lexically_normal().string());
+    }
+
     static bool download(gui::TForm1& form) {
         QSignalSpy done(form.eventLog, &gui::EventLogControl::downloaded);
         form.menu.miLog->trigger();
@@ -98,10 +104,11 @@ class EventLogWindowTest : public QObject {
         QTest::addColumn<QString>("saved");
         QTest::addColumn<QString>("fuellings");
         QTest::newRow("ru") << int(app::Language::Russian) << "LogList-names-ru.txt"
-                            << "Файл LogList.txt сохранен"
+                            << "Файл %1 сохранен; пропущено записей с неверной контрольной "
+                               "суммой - 1 (№ 9)"
                             << "Заправка";
         QTest::newRow("en") << int(app::Language::English) << "LogList-names-en.txt"
-                            << "File LogList.txt saved"
+                            << "File %1 saved; records left out for a bad checksum: 1 (entry 9)"
                             << "Fuelling";
     }
 
@@ -121,7 +128,13 @@ class EventLogWindowTest : public QObject {
 
         QVERIFY(download(*form));
         QCOMPARE(fileBytes(home_->path() / "LogList.txt"), test::fixture(fixture.toStdString()));
-        QCOMPARE(test::logLines(*form, saved).size(), 1);
+        // Named by its full path; the record with a bad checksum of its own by its entry.
+        QCOMPARE(test::logLines(*form, saved.arg(pathOf("LogList.txt"))).size(), 1);
+        // The records are kept as a table for the viewer of a later run.
+        std::string error;
+        const auto kept = eventlog::readEventLogCsv(fileBytes(home_->path() / "LogList.csv"), error);
+        QVERIFY2(kept, error.c_str());
+        QCOMPARE(kept->entries, sim.device.eventLog()->entries());
         QVERIFY(form->port.ProgressBar1->isHidden());
         QCOMPARE(asked.size(), 1);
 
@@ -184,17 +197,59 @@ class EventLogWindowTest : public QObject {
         QVERIFY(download(*form));
         const auto transferError = test::logLines(*form, "Transfer error");
         QCOMPARE(transferError.size(), 1);
+        // Whole, though longer than the 127 characters other device lines are cut to.
+        const QString file = pathOf("LogList.txt");
         const auto incomplete =
-            test::logLines(*form, "File LogList.txt is incomplete: it holds 7 records");
+            test::logLines(*form, "File " + file +
+                                      " is incomplete: 8 records read, 1014 could not be read; "
+                                      "records left out for a bad checksum: 1 (entry 9)");
         QCOMPARE(incomplete.size(), 1);
         // Both in the error colour, not in that of the information line before them.
         QCOMPARE(incomplete[0], transferError[0]);
         QVERIFY(incomplete[0] !=
-                test::logLines(*form, "Writing file LogList.txt. Please wait...")[0]);
-        QCOMPARE(test::logLines(*form, "File LogList.txt saved").size(), 0);
+                test::logLines(*form, "Writing file " + file + ". Please wait...")[0]);
+        QVERIFY(!test::logText(*form).contains(" saved"));
         QVERIFY(fileBytes(home_->path() / "LogList.txt").find(" 0010:  ") != std::string::npos);
         QCOMPARE(asked.size(), 1);
         QVERIFY(!form->eventLog->viewer());
+    }
+
+    // The viewer from the menu shows the last download, also one of an earlier run.
+    void theMenuOpensTheLastDownloadOfAnEarlierRun() {
+        {
+            SimulatedDevice sim(53);
+            keepNames(sim);
+            auto form = openConnected(sim, app::Language::English, nullptr, false);
+            QVERIFY(form);
+            QVERIFY(download(*form));
+            QVERIFY(!form->eventLog->viewer());
+        }
+        auto form = test::openDeviceWindow(*home_, app::Language::English);
+        form->eventLog->viewAction()->trigger();
+        gui::EventLogViewer* viewer = form->eventLog->viewer();
+        QVERIFY(viewer && viewer->isVisible());
+        QCOMPARE(viewer->model().rowCount(), 19);
+        QCOMPARE(viewer->windowTitle(), QString("Event log - LogList.csv"));
+        // Escape closes it, as it closes a dialog.
+        QTest::keyClick(viewer->ui.tvLog, Qt::Key_Escape);
+        QVERIFY(!viewer->isVisible());
+    }
+
+    void theIoTestOfASilentDeviceGivesNoVerdict() {
+        SimulatedDevice sim(63);
+        auto form = openConnected(sim, app::Language::English);
+        QVERIFY(form);
+        QPushButton* button = form->firmwarePage->ui.Button7;
+        button->click();
+        QVERIFY(test::settle(*form));
+        sim.device.faults().refuseReadsAt = sim::kRegTestIo;
+        QSignalSpy measured(form->ioTest, &gui::IoTestButton::measured);
+        button->click();
+        QVERIFY(measured.wait(5000));
+        QCOMPARE(test::logLines(*form, "Device not responding: the test has no result").size(), 1);
+        QVERIFY(!test::logText(*form).contains("Input"));
+        QVERIFY(!test::logText(*form).contains("Test FAILED"));
+        QCOMPARE(button->text(), QString("I/O test"));
     }
 
     void saveLogNeedsADevice() {
@@ -262,12 +317,74 @@ class EventLogWindowTest : public QObject {
         QVERIFY(viewer.saveCsv(QString::fromStdString(again)));
         QCOMPARE(fileBytes(again), fileBytes(csv));
 
+        // A filter shows two fuellings of one driver: those two are what is saved.
+        viewer.ui.cbKind->setCurrentIndex(1);
+        viewer.ui.edCard->setText("9147392");
+        QCOMPARE(viewer.filter().rowCount(), 2);
+        const std::string shown = file("shown.csv");
+        QVERIFY(viewer.saveCsv(QString::fromStdString(shown)));
+        std::string error;
+        const auto saved = eventlog::readEventLogCsv(fileBytes(shown), error);
+        QVERIFY2(saved, error.c_str());
+        QCOMPARE(saved->entries.size(), std::size_t{2});
+        for (const auto& e : saved->entries) QCOMPARE(e.record.driverId, std::uint64_t{9147392});
+        viewer.ui.cbKind->setCurrentIndex(0);
+        viewer.ui.edCard->clear();
+
         const std::string notALog = file("cards.csv");
         QVERIFY(platform::writeFileAtomically(notALog, "Status;Type;Name\r\n"));
         QVERIFY(!viewer.openCsv(QString::fromStdString(notALog)));
         QCOMPARE(warnings.size(), 1);
         QVERIFY(warnings[0].contains("is not an event log: No column entry"));
         QCOMPARE(viewer.model().rowCount(), 19);  // what was shown stays
+    }
+
+    void theSaveDialogSaysWhatIsSaved_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("all");
+        QTest::addColumn<QString>("some");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("ru") << int(app::Language::Russian) << "Сохранить журнал"
+                            << "Сохранить показанные записи (2 из 19)"
+                            << "Сохранено в %1, записей - 2";
+        QTest::newRow("en") << int(app::Language::English) << "Save log"
+                            << "Save the records shown (2 of 19)"
+                            << "Saved to %1, records: 2";
+    }
+
+    void theSaveDialogSaysWhatIsSaved() {
+        QFETCH(int, language);
+        QFETCH(QString, all);
+        QFETCH(QString, some);
+        QFETCH(QString, saved);
+        app::setLanguage(static_cast<app::Language>(language));
+        sim::EventLog log;
+        sim::fillSampleEventLog(log, 0xF0, "DOZE-1.31");
+        gui::EventLogViewer viewer;
+        viewer.showLog({log.entries(), {true, true, false}}, "LogList.txt");
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/shown.csv";
+        QStringList titles;
+        QString answer;
+        viewer.askSavePath = [&](const QString& title, const QString&) {
+            titles << title;
+            return answer;
+        };
+        viewer.ui.btSaveCsv->click();  // cancelled
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(viewer.ui.lbSaved->text().isEmpty());
+
+        viewer.ui.cbKind->setCurrentIndex(1);
+        viewer.ui.edCard->setText("9147392");
+        answer = path;
+        viewer.ui.btSaveCsv->click();
+        QCOMPARE(titles, (QStringList{all, some}));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(viewer.ui.lbSaved->text(), saved.arg(QDir::toNativeSeparators(path)));
+
+        // Nothing shown, nothing to save.
+        viewer.ui.edCard->setText("no such card");
+        QVERIFY(!viewer.ui.btSaveCsv->isEnabled());
     }
 };
 

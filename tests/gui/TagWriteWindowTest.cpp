@@ -58,11 +58,9 @@ class TagWriteWindowTest : public QObject {
 
     // The window in production mode ("write" on the command line) in `language`, with
     // the loopback server as help server and production database.
-    std::unique_ptr<gui::TForm1> openProductionWindow(const QString& language) {
-        const QString servers = QString::fromStdString(server_->address());
-        home_->writeSettings(QString("[COMMON]\r\nLanguage=%1\r\n[COMUNICATION]\r\nBaudIndex=4\r\n"
-                                     "[SERVERS]\r\nHelpHost=%2\r\nReportHost=%2\r\n")
-                                 .arg(language, servers));
+    std::unique_ptr<gui::TForm1> openProductionWindow(const QString& language,
+                                                      std::string reportHost = {}) {
+        writeSettings(language, reportHost.empty() ? server_->address() : reportHost);
         app::StartOptions options;
         options.writeMode = true;
         auto form = std::make_unique<gui::TForm1>(options, std::make_unique<gui::SessionHooks>());
@@ -70,6 +68,13 @@ class TagWriteWindowTest : public QObject {
         form->show();
         if (!connected.wait()) return nullptr;
         return form;
+    }
+
+    void writeSettings(const QString& language, const std::string& reportHost) {
+        home_->writeSettings(QString("[COMMON]\r\nLanguage=%1\r\n[COMUNICATION]\r\nBaudIndex=4\r\n"
+                                     "[SERVERS]\r\nHelpHost=%2\r\nReportHost=%3\r\n")
+                                 .arg(language, QString::fromStdString(server_->address()),
+                                      QString::fromStdString(reportHost)));
     }
 
     static void saveShot(gui::TForm1& form, const QString& name) {
@@ -169,6 +174,44 @@ class TagWriteWindowTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(s.teId_Wr->text(), QString("00042"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(s.pId_M->text(), QString("79 00041"), 5000);
         QVERIFY(server_->waitForRequests(3));
+    }
+
+    // The production database must never miss a tag: reports still waiting when the
+    // window closes are kept in the program folder and go out first at the next start.
+    void reportsLeftAtExitGoOutAtTheNextStart() {
+        const auto pending = home_->path() / "PendingReports.txt";
+        {
+            test::SilentServer silent;
+            SimulatedDevice sim(71);
+            auto form = openProductionWindow("English", silent.address());
+            QVERIFY(form);
+            const auto& s = form->settingsPage->ui;
+            s.teId_Wr->clear();
+            QTest::keyClicks(s.teId_Wr, "00041");
+            sim::presentTag(sim.device);
+            QTRY_VERIFY_WITH_TIMEOUT(test::logText(*form).contains("Считана магнитная метка"),
+                                     5000);
+            QVERIFY(test::settle(*form));
+            s.btId_M_write->click();
+            QTRY_COMPARE_WITH_TIMEOUT(tagRegister(sim), std::uint16_t{41}, 5000);
+            form.reset();  // its registration still waits for the silent server
+        }
+        QVERIFY(std::filesystem::exists(pending));
+        QVERIFY(server_->requests().empty());
+
+        // The next start, in any mode and with no device: the reports go out first.
+        writeSettings("English", server_->address());
+        auto form = test::makeForm();
+        form->show();
+        QVERIFY(server_->waitForRequests(3));
+        const auto seen = server_->requests();
+        QCOMPARE(seen.size(), std::size_t{3});
+        for (const auto& r : seen)
+            QVERIFY(QString::fromStdString(r.target).startsWith("/prog.ashx?SERIAL=7900041&"));
+        QTRY_VERIFY_WITH_TIMEOUT(!std::filesystem::exists(pending), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            test::logText(*form).contains("Sending the reports left from the last run, tags: 1"),
+            5000);
     }
 
     void helpMenu() {

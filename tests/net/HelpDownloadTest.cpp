@@ -67,14 +67,16 @@ TEST_F(HelpDownload, ReplacesTheHelpFileWithWhatTheServerSent) {
     EXPECT_EQ(seen[0].userAgent, "ZRCP_ZRFP_Conf");
 }
 
-TEST_F(HelpDownload, AnEmptyAnswerGivesAnEmptyHelpFile) {
+// A help file is never empty: an empty answer is the server's fault, and the manual the
+// user has is worth more than nothing.
+TEST_F(HelpDownload, AnEmptyAnswerIsRefusedAndTheOldFileKept) {
     server.answer(kHelpServerPath, 200, "");
     writeFile(help(), "old manual");
     writeFile(temp(), "left from an earlier attempt");
-    EXPECT_EQ(update(server.address()), HelpUpdate::Replaced);
-    EXPECT_TRUE(fs::exists(help()));
-    EXPECT_EQ(fs::file_size(help()), 0u);
+    EXPECT_EQ(update(server.address()), HelpUpdate::Empty);
+    EXPECT_EQ(contentOf(help()), "old manual");
     EXPECT_FALSE(fs::exists(temp()));
+    EXPECT_EQ(texts(log), std::vector<std::string>{"Empty server response [red]"});
 }
 
 TEST_F(HelpDownload, EveryFailureKeepsTheOldFileAndLeavesNoTemporaryFile) {

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <regex>
 #include <stdexcept>
 
 namespace zr::test {
@@ -32,6 +33,11 @@ int boundSocket(int& port, bool listening) {
 }
 }  // namespace
 
+struct TestHttpServer::Route {
+    std::regex path;
+    Handler handler;
+};
+
 TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) {
     // Kept before it is answered: a client that has its answer finds its request here.
     server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
@@ -46,6 +52,10 @@ TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) 
         arrived_.notify_all();
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    // The server's only route, set before it listens: the paths told later are looked
+    // up in our own table.
+    server_->Get(".*",
+                 [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
     port_ = server_->bind_to_any_port(kLoopback);
     if (port_ <= 0) throw std::runtime_error("cannot bind a loopback port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -59,14 +69,34 @@ TestHttpServer::~TestHttpServer() {
 }
 
 void TestHttpServer::answer(const std::string& path, int status, std::string body) {
-    server_->Get(path, [status, body](const httplib::Request&, httplib::Response& res) {
+    handle(path, [status, body](const httplib::Request&, httplib::Response& res) {
         res.status = status;
         res.set_content(body, "application/octet-stream");
     });
 }
 
 void TestHttpServer::handle(const std::string& path, Handler handler) {
-    server_->Get(path, std::move(handler));
+    auto route = std::make_shared<const Route>(Route{std::regex(path), std::move(handler)});
+    std::lock_guard lock(mutex_);
+    routes_.push_back(std::move(route));
+}
+
+void TestHttpServer::serve(const httplib::Request& req, httplib::Response& res) const {
+    std::shared_ptr<const Route> route;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& r : routes_) {
+            if (std::regex_match(req.path, r->path)) {
+                route = r;
+                break;
+            }
+        }
+    }
+    // Handled outside the lock: a handler may take its time, or wait for the test.
+    if (route)
+        route->handler(req, res);
+    else
+        res.status = 404;
 }
 
 std::string TestHttpServer::address() const {

@@ -20,7 +20,9 @@ namespace zr::test {
 
 // A web server on the loopback address, standing in for the help server and
 // the production database. It keeps every request it got and answers each path as told
-// (404 for paths it was not told about).
+// (404 for paths it was not told about). Its one route is in place before it listens;
+// the answers it is told, at any time, go to a table of its own under a lock, so that
+// telling them never races with the requests being served.
 class TestHttpServer {
   public:
     struct Seen {
@@ -35,7 +37,8 @@ class TestHttpServer {
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
-    // Every request to `path` gets this status and body.
+    // Every request to `path` (a regular expression over the whole path) gets this
+    // status and body. The first path told that matches a request answers it.
     void answer(const std::string& path, int status, std::string body);
     void handle(const std::string& path, Handler handler);
 
@@ -49,6 +52,10 @@ class TestHttpServer {
                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
   private:
+    struct Route;
+    void serve(const httplib::Request& request, httplib::Response& response) const;
+
+    std::vector<std::shared_ptr<const Route>> routes_;  // under mutex_
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;

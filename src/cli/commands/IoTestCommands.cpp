@@ -36,7 +36,8 @@ int runIoTest(CliContext& c, const std::vector<std::string>& args) {
         }
     }
     const auto result = eventlog::measureIoTest(c.link, c.log, type, caps);
-    std::cout << "passed=" << (result.passed() ? "yes" : "no") << "\n";
+    // Without the inputs read there is no verdict to print.
+    if (result.answered) std::cout << "passed=" << (result.passed() ? "yes" : "no") << "\n";
     return result.passed() ? kExitOk : kExitFailure;
 }
 

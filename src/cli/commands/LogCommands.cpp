@@ -1,5 +1,6 @@
 #include "cli/commands/LogCommands.h"
 
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "core/config/ConfigReader.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Clock.h"
+#include "core/platform/Paths.h"
 #include "core/eventlog/EventLogCsv.h"
 #include "core/eventlog/EventLogDownload.h"
 #include "core/eventlog/EventLogErase.h"
@@ -33,24 +35,42 @@ std::optional<IdentifiedDevice> fuelController(CliContext& c) {
 }
 
 // What the window would know of the device once it is connected: the surname mode the
-// device keeps and its "old format" setting.
-ReadLogInput logInput(CliContext& c, const IdentifiedDevice& device) {
+// device keeps and its "old format" setting. Nullopt, said why, when the record size
+// depends on a surname mode the device did not tell.
+std::optional<ReadLogInput> logInput(CliContext& c, const IdentifiedDevice& device) {
     ReadLogInput in;
     in.typeCode = device.identity.typeCode;
     in.firmwareVersion = device.identity.firmwareVersion;
+    in.versionRead = device.versionRead;
     in.speedIndex = c.speedIndex();
-    if (device.versionRead && device.features.surnames)
-        in.surnameMode = cards::syncSurnameMode(c.link, platform::Clock::system(), false);
+    if (device.versionRead && device.features.surnames) {
+        const auto mode = cards::readSurnameMode(c.link, platform::Clock::system());
+        if (!mode && !recordsCarryVersion(in.typeCode, in.firmwareVersion)) {
+            c.log.error(tr2("Режим фамилий прибора не прочитан, размер записей журнала "
+                            "неизвестен: журнал не считан",
+                            "The device's surname mode was not read, so the size of its log "
+                            "records is not known: the log was not read"));
+            return std::nullopt;
+        }
+        in.surnameMode = mode.value_or(false);
+    }
     const auto config =
         config::readConfiguration(c.link, c.log, {in.typeCode, in.speedIndex, false, false});
     if (config.fuelPage) in.oldFormatChecked = config.fuelPage->cards.cbOldVRFC;
     return in;
 }
 
+// A file as the user finds it.
+std::string fullPath(const std::string& file) {
+    std::error_code ec;
+    const auto full = std::filesystem::absolute(platform::pathFromUtf8(file), ec);
+    return ec ? file : platform::utf8Of(full.lexically_normal());
+}
+
 bool writable(CliContext& c, const std::string& path) {
     std::string error;
-    if (platform::canWriteFile(path, &error)) return true;
-    c.log.error(tr2("Не удалось создать файл ", "Cannot create file ") + path + ": " + error);
+    if (platform::canWriteFile(platform::pathFromUtf8(path), &error)) return true;
+    c.log.error(tr2("Не удалось создать файл ", "Cannot create file ") + fullPath(path) + ": " + error);
     return false;
 }
 
@@ -70,32 +90,34 @@ int logRead(CliContext& c, const std::vector<std::string>& args) {
     if (!csv.empty() && !writable(c, csv)) return kExitFailure;
     const auto device = fuelController(c);
     if (!device) return kExitFailure;
-    const ReadLogInput in = logInput(c, *device);
+    const auto in = logInput(c, *device);
+    if (!in) return kExitFailure;
 
     TerminalProgress progress;
     EventLogRead read;
-    bool whole = false;
     if (!out.empty()) {
-        SaveLogResult saved = saveEventLog(c.link, c.log, progress, in, out);
-        if (saved.outcome == SaveLogOutcome::NotWritten) return kExitFailure;
-        whole = saved.outcome == SaveLogOutcome::Saved;
+        SaveLogResult saved = saveEventLog(c.link, c.log, progress, *in, platform::pathFromUtf8(out));
+        if (saved.outcome == SaveLogOutcome::NotWritten || saved.outcome == SaveLogOutcome::NotRead)
+            return kExitFailure;
         read = std::move(saved.read);
     } else {
-        read = downloadEventLog(c.link, c.log, progress, in);
-        whole = read.complete;
-        if (!whole) c.log.error(tr2("Журнал считан не полностью", "The log was not read whole"));
+        read = downloadEventLog(c.link, c.log, progress, *in);
+        if (read.recordBytes == 0) return kExitFailure;
     }
     if (!csv.empty()) {
         std::string error;
-        if (!platform::writeFileAtomically(csv, writeEventLogCsv(read.entries, read.format),
-                                           &error)) {
-            c.log.error(tr2("Не удалось записать файл ", "Cannot write file ") + csv + ": " +
-                        error);
+        if (!platform::writeFileAtomically(platform::pathFromUtf8(csv),
+                                           writeEventLogCsv(read.entries, read.format), &error)) {
+            c.log.error(tr2("Не удалось записать файл ", "Cannot write file ") + fullPath(csv) +
+                        ": " + error);
             return kExitFailure;
         }
+        const SaveLogSummary summary = saveLogSummary(read, fullPath(csv));
+        c.log.write(summary.text, summary.error ? app::kLogError : app::kLogInfo);
     }
-    std::cout << "records=" << read.entries.size() << "\n";
-    return whole ? kExitOk : kExitFailure;
+    std::cout << "records=" << read.entries.size() << "\nunread=" << read.unreadSlots
+              << "\nbad_checksum=" << read.badChecksumEntries.size() << "\n";
+    return read.complete ? kExitOk : kExitFailure;
 }
 
 int logErase(CliContext& c, std::vector<std::string> args) {

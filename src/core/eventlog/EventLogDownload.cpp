@@ -6,6 +6,7 @@
 #include "core/link/ReplyTimeouts.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Cp1251.h"
+#include "core/platform/Paths.h"
 
 namespace zr::eventlog {
 
@@ -15,16 +16,48 @@ namespace {
 
 // Asks for a record whose answer arrived spoilt: the first time and twice more.
 constexpr int kAttemptsPerRecord = 3;
+// A log of garbage could have a bad checksum in every slot: the line names the first ones.
+constexpr std::size_t kEntriesNamed = 10;
 
 struct ProgressEnd {
     cards::TransferProgress& progress;
     ~ProgressEnd() { progress.end(); }
 };
 
+// The text with `name` in place of its "%s": a path may be longer than any buffer.
 std::string named(const char* ru, const char* en, const std::string& name) {
-    char text[256];
-    std::snprintf(text, sizeof text, tr2(ru, en), name.c_str());
+    std::string text = tr2(ru, en);
+    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
     return text;
+}
+
+// A file as the user finds it: its full path.
+std::string fullPathOf(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(file, ec);
+    return platform::utf8Of(ec ? file : full.lexically_normal());
+}
+
+std::string badChecksumText(const std::vector<int>& entries) {
+    std::string numbers;
+    for (std::size_t i = 0; i < entries.size() && i < kEntriesNamed; ++i)
+        numbers += (i ? ", " : "") + std::to_string(entries[i]);
+    if (entries.size() > kEntriesNamed) numbers += ", ...";
+    const std::string count = std::to_string(entries.size());
+    if (app::language() == app::Language::English)
+        return "; records left out for a bad checksum: " + count +
+               (entries.size() == 1 ? " (entry " : " (entries ") + numbers + ")";
+    return "; пропущено записей с неверной контрольной суммой - " + count + " (№ " + numbers + ")";
+}
+
+bool readVersionFirst(const ReadLogInput& in, app::Log& log) {
+    if (in.versionRead) return true;
+    log.error(
+        tr2("Версия прошивки прибора не прочитана, размер записей журнала неизвестен: "
+            "журнал не считан",
+            "The device's firmware version was not read, so the size of its log "
+            "records is not known: the log was not read"));
+    return false;
 }
 
 }  // namespace
@@ -34,6 +67,8 @@ EventLogRead downloadEventLog(link::ModbusLink& link, app::Log& log,
     EventLogRead read;
     read.format =
         eventLogFormat(in.typeCode, in.firmwareVersion, in.surnameMode, in.oldFormatChecked);
+    read.unreadSlots = kEventLogRecords;
+    if (!readVersionFirst(in, log)) return read;
     read.recordBytes = eventLogRecordBytes(in.typeCode, in.firmwareVersion, in.surnameMode);
     const auto registers = static_cast<std::uint16_t>(read.recordBytes / 2);
     // 400 ms at 9600 and 19200 bit/s, 200 ms above.
@@ -41,8 +76,9 @@ EventLogRead downloadEventLog(link::ModbusLink& link, app::Log& log,
 
     ProgressEnd end{progress};
     progress.start(static_cast<int>(kEventLogRecords));
+    std::size_t unread = 0;  // asked for and never had
     for (std::size_t i = 0; i < kEventLogRecords; ++i) {
-        if (progress.cancelled()) return read;
+        if (progress.cancelled()) break;
         progress.step(static_cast<int>(i));
         ++read.recordsAsked;
         link::Exchange ex;
@@ -55,13 +91,24 @@ EventLogRead downloadEventLog(link::ModbusLink& link, app::Log& log,
         }
         if (!ex.answered()) {
             log.error(tr2("Ошибка передачи", "Transfer error"));
-            return read;
+            ++unread;
+            break;
         }
-        if (!ex.ok()) continue;
-        if (auto record = decodeEventLogRecord(ex.data))
+        const RecordState state = ex.ok() ? checkEventLogRecord(ex.data) : RecordState::TooShort;
+        if (state == RecordState::Empty) {
+            ++read.emptySlots;
+        } else if (state == RecordState::BadCrc) {
+            read.badChecksumEntries.push_back(static_cast<int>(i + 1));
+        } else if (auto record =
+                       state == RecordState::Valid ? decodeEventLogRecord(ex.data) : std::nullopt) {
             read.entries.push_back({static_cast<int>(i + 1), std::move(*record)});
+        } else {
+            ++unread;  // refused, spoilt every time, or short
+        }
     }
-    read.complete = true;
+    // What was never asked for could not be read either.
+    read.unreadSlots = unread + (kEventLogRecords - read.recordsAsked);
+    read.complete = read.unreadSlots == 0;
     return read;
 }
 
@@ -79,10 +126,33 @@ std::string eventLogFileBytes(const EventLogRead& read, std::size_t* lines) {
     return platform::utf8ToCp1251(text);
 }
 
+SaveLogSummary saveLogSummary(const EventLogRead& read, const std::string& file) {
+    SaveLogSummary summary;
+    if (read.complete) {
+        summary.text = named("Файл %s сохранен", "File %s saved", file);
+    } else {
+        // The lines read are kept, but the file must not pass for the whole log.
+        summary.error = true;
+        char counts[128];
+        std::snprintf(counts, sizeof counts,
+                      tr2("записей считано - %zu, не удалось считать - %zu",
+                          "%zu records read, %zu could not be read"),
+                      read.entries.size(), read.unreadSlots);
+        summary.text = named("Файл %s неполный: ", "File %s is incomplete: ", file) + counts;
+    }
+    if (!read.badChecksumEntries.empty()) summary.text += badChecksumText(read.badChecksumEntries);
+    return summary;
+}
+
 SaveLogResult saveEventLog(link::ModbusLink& link, app::Log& log, cards::TransferProgress& progress,
                            const ReadLogInput& in, const std::filesystem::path& file) {
     SaveLogResult result;
-    const std::string name = file.filename().string();
+    // An old file stays as it is: the records it holds are worth more than none.
+    if (!readVersionFirst(in, log)) {
+        result.outcome = SaveLogOutcome::NotRead;
+        return result;
+    }
+    const std::string name = fullPathOf(file);
     log.info(named("Идет запись файла %s. Ждите...", "Writing file %s. Please wait...", name));
     // Known before the download: a file that cannot be made is not worth minutes of
     // reading.
@@ -97,20 +167,9 @@ SaveLogResult saveEventLog(link::ModbusLink& link, app::Log& log, cards::Transfe
         log.error(named("Не удалось записать файл %s: ", "Cannot write file %s: ", name) + error);
         return result;
     }
-    if (result.read.complete) {
-        result.outcome = SaveLogOutcome::Saved;
-        log.info(named("Файл %s сохранен", "File %s saved", name));
-    } else {
-        // The lines read before the device went silent are kept, but the file must not
-        // pass for the whole log.
-        result.outcome = SaveLogOutcome::Incomplete;
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      tr2("Файл %s неполный, записей в нем - %zu",
-                          "File %s is incomplete: it holds %zu records"),
-                      name.c_str(), result.lines);
-        log.error(text);
-    }
+    result.outcome = result.read.complete ? SaveLogOutcome::Saved : SaveLogOutcome::Incomplete;
+    const SaveLogSummary summary = saveLogSummary(result.read, name);
+    log.write(summary.text, summary.error ? app::kLogError : app::kLogInfo);
     return result;
 }
 

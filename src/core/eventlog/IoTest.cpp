@@ -69,10 +69,11 @@ void writeTestRegister(link::ModbusLink& link, std::uint16_t value) {
     link.writeOne(kRegTestIo, value, kWait);
 }
 
-// The inputs now, or `previous` when the register gave no valid answer.
-std::uint16_t readInputs(link::ModbusLink& link, std::uint16_t previous) {
-    std::uint16_t value = previous;
-    return link.readOne(kRegTestIo, kWait, value).ok() ? value : previous;
+// The inputs now; nullopt when the register gave no valid answer.
+std::optional<std::uint16_t> readInputs(link::ModbusLink& link) {
+    std::uint16_t value = 0;
+    if (!link.readOne(kRegTestIo, kWait, value).ok()) return std::nullopt;
+    return value;
 }
 
 bool isSet(std::uint16_t inputs, int input) {
@@ -115,22 +116,28 @@ IoTestResult measureIoTest(link::ModbusLink& link, app::Log& log, std::uint8_t t
     const std::vector<int> inputs = ioTestInputs(type, caps);
 
     writeTestRegister(link, kIoTestOutputsOn);
-    std::uint16_t state = readInputs(link, 0);
+    const auto closed = readInputs(link);
+    writeTestRegister(link, tagReader ? kIoTestTagReaderOff : kIoTestArmed);
+    const auto open = closed ? readInputs(link) : std::nullopt;
+    writeTestRegister(link, kIoTestEnd);
+
+    // Inputs that were never read are neither closed nor open.
+    if (!closed || !open) {
+        result.answered = false;
+        log.error(app::tr2("Прибор не отвечает: результата теста нет",
+                           "Device not responding: the test has no result"));
+        return result;
+    }
     for (int input : inputs) {
-        if (isSet(state, input)) continue;
+        if (isSet(*closed, input)) continue;
         log.error(tagReader ? kTagReaderClosed.text() : kClosed[input - 1].text());
         result.closedFailures.push_back(input);
     }
-
-    writeTestRegister(link, tagReader ? kIoTestTagReaderOff : kIoTestArmed);
-    state = readInputs(link, state);
     for (int input : inputs) {
-        if (!isSet(state, input)) continue;
+        if (!isSet(*open, input)) continue;
         log.error(tagReader ? kTagReaderOpen.text() : kOpen[input - 1].text());
         result.openFailures.push_back(input);
     }
-
-    writeTestRegister(link, kIoTestEnd);
     if (result.passed())
         log.success(app::tr2("Тест успешно пройден", "Test passed successfully"));
     else

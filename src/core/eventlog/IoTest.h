@@ -29,15 +29,18 @@ std::vector<int> ioTestInputs(std::uint8_t typeCode, std::uint8_t caps);
 void prepareIoTest(link::ModbusLink& link, app::Log& log, std::uint8_t typeCode, std::uint8_t caps);
 
 struct IoTestResult {
+    // Both reads of the inputs were answered; without them there is no verdict.
+    bool answered = true;
     std::vector<int> closedFailures;  // inputs that did not close with the outputs on
     std::vector<int> openFailures;    // inputs that did not open with the outputs off
-    bool passed() const { return closedFailures.empty() && openFailures.empty(); }
+    bool passed() const { return answered && closedFailures.empty() && openFailures.empty(); }
 };
 
 // The second press: outputs on, every checked input must read closed; outputs off,
 // every one must read open. One red line per failure, then the verdict; the device
-// leaves the test state. The register's answers are not checked: a read that fails
-// leaves the inputs as they were read last (all open at the start).
+// leaves the test state. When either read of the inputs gets no valid answer, the
+// inputs are not known: one red line says the device does not answer, and no input
+// and no verdict is reported.
 IoTestResult measureIoTest(link::ModbusLink& link, app::Log& log, std::uint8_t typeCode,
                            std::uint8_t caps);
 

@@ -98,7 +98,7 @@ bool HelpAnswer::take(int status, std::string_view piece) {
 }
 
 bool HelpAnswer::fileComplete(const platform::HttpResult& result) const {
-    return result.completed && result.status == kStatusOk && !storeFailed_;
+    return result.completed && result.status == kStatusOk && !storeFailed_ && stored_ > 0;
 }
 
 fs::path helpFilePath(const fs::path& folder) {
@@ -148,6 +148,10 @@ HelpUpdate updateHelpFile(const fs::path& folder, const std::string& host, app::
         outcome = HelpUpdate::Refused;
     } else if (answer.storeFailed() || !closed) {
         log.error(updateErrorText(systemText(temp.error())));
+    } else if (answer.storedBytes() == 0) {
+        // No manual is empty: an empty help file would replace a good one for nothing.
+        log.error(tr2("Пустой ответ сервера", "Empty server response"));
+        outcome = HelpUpdate::Empty;
     } else if (answer.fileComplete(result)) {
         return replaceHelpFile(tempPath, helpFilePath(folder), log);
     }

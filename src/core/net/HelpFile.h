@@ -29,7 +29,8 @@ class HelpAnswer {
 
     // The body reader of the exchange: false ends the reading.
     bool take(int status, std::string_view piece);
-    // The exchange ended: did the whole file arrive and was all of it stored?
+    // The exchange ended: did the whole file arrive and was all of it stored? An empty
+    // body is no help file.
     bool fileComplete(const platform::HttpResult& result) const;
     bool storeFailed() const { return storeFailed_; }
     std::uint64_t storedBytes() const { return stored_; }
@@ -47,6 +48,7 @@ enum class HelpUpdate {
     Failed,         // the exchange failed at a stage, or the file could not be stored
     NotFound,       // 404
     Refused,        // any other status
+    Empty,          // a 200 answer without a body: the old file is kept
     Cancelled,      // given up because the program is ending
     Replaced,       // the new file is in place
     OldFileHeld,    // the old file could not be replaced (a viewer holds it)

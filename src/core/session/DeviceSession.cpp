@@ -157,6 +157,7 @@ void DeviceSession::connectionSequence(const link::IdentifyResult& id) {
         device.versionRead = true;
         events_.versionShown(*version);
     }
+    versionRead_ = device.versionRead;
     features_ = link::features(identity_.typeCode, identity_.caps, identity_.firmwareVersion);
     if (device.versionRead) {
         identity_.caps = features_.caps;
@@ -216,6 +217,7 @@ void DeviceSession::notIdentified() {
         state_.deviceFound = false;
         state_.protectionSupported = false;
         identity_.firmwareVersion = 0;
+        versionRead_ = false;
         newCards_.clear();
         events_.deviceLost();
         events_.newCardsChanged({}, std::nullopt);

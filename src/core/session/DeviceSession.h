@@ -101,6 +101,9 @@ public:
 
     const link::DeviceIdentity& identity() const { return identity_; }
     const link::DeviceFeatures& features() const { return features_; }
+    // The connected device's version text was read: its firmware version, and what
+    // follows from it (the event log's record size), is known.
+    bool versionRead() const { return versionRead_; }
     link::ModbusLink& link() { return link_; }
     platform::SerialPort& port() { return port_; }
     platform::Clock& clock() { return clock_; }
@@ -134,6 +137,7 @@ private:
 
     link::DeviceIdentity identity_;
     link::DeviceFeatures features_;
+    bool versionRead_ = false;
     int missBudget_ = 5;
     cards::NewCardList newCards_;
     TagProduction tags_;

@@ -43,6 +43,7 @@ std::optional<link::SearchAnswer> DeviceSession::loaderSearchProbe() {
                   found->address);
     events_.info(text);
     if (found->typeCode != 0) identity_.typeCode = found->typeCode;
+    versionRead_ = false;  // the loader tells no version
     // The search has taken the link: no identification attempt may now count the device,
     // which answers no Modbus in its loader, as lost before it is flashed.
     state_.linkUp = true;

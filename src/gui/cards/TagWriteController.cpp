@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <cstdio>
+#include <filesystem>
 
 #include "core/cards/TagIdentifier.h"
 #include "core/net/ReportQueue.h"
@@ -33,9 +35,28 @@ TagWriteController::TagWriteController(TForm1& form)
     connect(ui_.cbAutoWrite, &QCheckBox::clicked, this, &TagWriteController::autoWriteClick);
     connect(ui_.btId_M_write, &QPushButton::clicked, this, &TagWriteController::writeClick);
     connectDevice();
+    // Reports an earlier run could not send go out first, whatever this run does.
+    std::error_code ec;
+    if (std::filesystem::exists(pendingReportsFile(), ec)) startReports();
 }
 
-TagWriteController::~TagWriteController() = default;
+TagWriteController::~TagWriteController() {
+    if (!reports_) return;
+    // The window is gone by now: what still waits is said on standard error.
+    const std::string left = net::ReportQueue::leftText(reports_->stop());
+    if (!left.empty()) std::fprintf(stderr, "zrconf: %s\n", left.c_str());
+}
+
+std::filesystem::path TagWriteController::pendingReportsFile() const {
+    return form_.programFolder() / net::kPendingReportsFileName;
+}
+
+void TagWriteController::startReports() {
+    reports_ = std::make_unique<net::ReportQueue>(form_.servers().reportHost, form_.userName(),
+                                                  log_, net::NetTimeouts{},
+                                                  net::ReportQueue::kExitGrace,
+                                                  pendingReportsFile());
+}
 
 void TagWriteController::connectDevice() {
     DeviceController* device = form_.device();
@@ -96,9 +117,7 @@ void TagWriteController::tagSerialPart(int next) {
 }
 
 void TagWriteController::tagWritten(quint32 serial) {
-    if (!reports_)
-        reports_ =
-            std::make_unique<net::ReportQueue>(form_.servers().reportHost, form_.userName(), log_);
+    if (!reports_) startReports();
     reports_->reportTag(serial);
 }
 

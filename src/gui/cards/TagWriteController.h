@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <filesystem>
 #include <memory>
 
 #include "gui/app/QueuedLog.h"
@@ -17,15 +18,19 @@ struct SettingsPageUi;
 // The magnetic-tag reader's tag on the settings page: the tag display and, in production
 // mode, the tag-writing group gbIdWrite. The controls' values go to the device thread,
 // where the poll writes the tags; what it did comes back here. Each written tag is
-// reported to the production database from a thread of its own.
+// reported to the production database from a thread of its own; reports not sent when
+// the program ends are kept in the program folder and go out first at the next start.
 class TagWriteController : public QObject {
     Q_OBJECT
   public:
     explicit TagWriteController(TForm1& form);
-    // Reports still queued are sent before the program ends.
+    // Reports still queued are sent before the program ends; what cannot be sent in time
+    // is kept for the next start, and said on standard error.
     ~TagWriteController() override;
 
   private:
+    std::filesystem::path pendingReportsFile() const;
+    void startReports();
     void connectDevice();
     void pushSettings();
     void serialTextChanged();

@@ -1,6 +1,7 @@
 #include "gui/logviewer/EventLogViewer.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -15,6 +17,7 @@
 #include "core/app/Language.h"
 #include "core/config/TextFields.h"
 #include "core/platform/AtomicFile.h"
+#include "core/platform/Paths.h"
 #include "core/eventlog/EventLogDays.h"
 #include "gui/logviewer/EventLogChart.h"
 #include "gui/logviewer/EventLogFilter.h"
@@ -43,6 +46,9 @@ EventLogViewer::EventLogViewer(QWidget* parent)
     setObjectName("EventLogViewer");
     setWindowTitle(chosen("Журнал событий", "Event log"));
     showWarning = errorBoxOver(this);
+    askSavePath = [this](const QString& title, const QString& suggested) {
+        return QFileDialog::getSaveFileName(this, title, suggested, csvFilter());
+    };
     buildWindow();
     resize(1280, 700);
     keepOnScreen(this);
@@ -78,6 +84,8 @@ void EventLogViewer::buildWindow() {
     ui.tvLog->horizontalHeader()->setStretchLastSection(true);
     ui.chLitres = new EventLogChart;
     ui.lbSummary = named<QLabel>("lbSummary");
+    ui.lbSaved = named<QLabel>("lbSaved");
+    ui.lbSaved->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* filters = new QHBoxLayout;
     filters->addWidget(ui.lbKind);
@@ -100,7 +108,12 @@ void EventLogViewer::buildWindow() {
     page->setContentsMargins(8, 8, 8, 8);
     page->addLayout(filters);
     page->addWidget(split, 1);
-    page->addWidget(ui.lbSummary);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(ui.lbSummary);
+    bottom->addStretch(1);
+    bottom->addWidget(ui.lbSaved);
+    page->addLayout(bottom);
+
 
     connect(ui.cbKind, &QComboBox::currentIndexChanged, this, &EventLogViewer::filterChanged);
     connect(ui.edCard, &QLineEdit::textChanged, this, &EventLogViewer::filterChanged);
@@ -117,13 +130,18 @@ void EventLogViewer::showLog(const eventlog::EventLogTable& table, const QString
     filterChanged();
 }
 
-void EventLogViewer::filterChanged() {
-    filter_->setKind(static_cast<EventLogFilter::Kind>(std::max(0, ui.cbKind->currentIndex())));
-    filter_->setCardText(ui.edCard->text());
+std::vector<eventlog::EventLogEntry> EventLogViewer::shownEntries() const {
     std::vector<eventlog::EventLogEntry> shown;
     shown.reserve(static_cast<std::size_t>(filter_->rowCount()));
     for (int row = 0; row < filter_->rowCount(); ++row)
         shown.push_back(model_->entry(filter_->mapToSource(filter_->index(row, 0)).row()));
+    return shown;
+}
+
+void EventLogViewer::filterChanged() {
+    filter_->setKind(static_cast<EventLogFilter::Kind>(std::max(0, ui.cbKind->currentIndex())));
+    filter_->setCardText(ui.edCard->text());
+    const std::vector<eventlog::EventLogEntry> shown = shownEntries();
     const auto days = eventlog::litresPerDay(shown);
     ui.chLitres->showDays(days);
     std::int64_t millilitres = 0;
@@ -138,12 +156,12 @@ void EventLogViewer::filterChanged() {
             .arg(shown.size())
             .arg(fuellings)
             .arg(QString::fromStdString(config::fixedText(millilitres * 0.001, 3))));
-    ui.btSaveCsv->setEnabled(model_->rowCount() > 0);
+    ui.btSaveCsv->setEnabled(filter_->rowCount() > 0);
 }
 
 bool EventLogViewer::openCsv(const QString& path) {
     std::string bytes;
-    if (!platform::readWholeFile(path.toStdString(), bytes)) {
+    if (!platform::readWholeFile(platform::pathFromUtf8(path.toStdString()), bytes)) {
         showWarning(windowTitle(),
                     chosen("Не удалось открыть файл \"%1\"", "Cannot open file \"%1\"").arg(path));
         return false;
@@ -161,15 +179,29 @@ bool EventLogViewer::openCsv(const QString& path) {
 }
 
 bool EventLogViewer::saveCsv(const QString& path) {
-    const auto& log = model_->log();
+    const std::vector<eventlog::EventLogEntry> shown = shownEntries();
     std::string error;
-    if (platform::writeFileAtomically(path.toStdString(),
-                                      eventlog::writeEventLogCsv(log.entries, log.format), &error))
+    if (platform::writeFileAtomically(platform::pathFromUtf8(path.toStdString()),
+                                      eventlog::writeEventLogCsv(shown, model_->log().format),
+                                      &error)) {
+        ui.lbSaved->setText(chosen("Сохранено в %2, записей - %1", "Saved to %2, records: %1")
+                                .arg(shown.size())
+                                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
         return true;
+    }
     showWarning(windowTitle(),
                 chosen("Не удалось записать файл \"%1\": %2", "Cannot write file \"%1\": %2")
                     .arg(path, QString::fromStdString(error)));
     return false;
+}
+
+void EventLogViewer::keyPressEvent(QKeyEvent* event) {
+    // Closes like a dialog: no control of the window takes Escape for itself.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EventLogViewer::openClick() {
@@ -179,8 +211,16 @@ void EventLogViewer::openClick() {
 }
 
 void EventLogViewer::saveClick() {
-    const QString path = QFileDialog::getSaveFileName(this, chosen("Сохранить журнал", "Save log"),
-                                                      "LogList.csv", csvFilter());
+    // What is saved is what is shown: a filtered table says so before the file is chosen.
+    const int shown = filter_->rowCount();
+    const int all = model_->rowCount();
+    const QString title =
+        shown == all ? chosen("Сохранить журнал", "Save log")
+                     : chosen("Сохранить показанные записи (%1 из %2)",
+                              "Save the records shown (%1 of %2)")
+                           .arg(shown)
+                           .arg(all);
+    const QString path = askSavePath(title, "LogList.csv");
     if (!path.isEmpty()) saveCsv(path);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 #include "core/eventlog/EventLogCsv.h"
 #include "gui/widgets/WarningBox.h"
@@ -27,11 +29,13 @@ struct EventLogViewerUi {
     QTableView* tvLog;
     EventLogChart* chLitres;
     QLabel* lbSummary;  // records shown, fuellings, litres
+    QLabel* lbSaved;    // where the last CSV went
 };
 
 // The log viewer: the records of a downloaded log (or of a CSV file saved from one) in a
 // sortable table, filtered by kind and by card ID, with a bar chart of the litres
-// dispensed per day for the rows shown. Saves the log as CSV and opens such files.
+// dispensed per day for the rows shown. Saves the rows shown as CSV and opens such
+// files. Escape closes it.
 class EventLogViewer : public QWidget {
     Q_OBJECT
   public:
@@ -40,14 +44,23 @@ class EventLogViewer : public QWidget {
 
     // `source` names where the records came from, for the window title.
     void showLog(const eventlog::EventLogTable& table, const QString& source);
-    // Each reports a failure in a warning box and returns false.
+    // Each reports a failure in a warning box and returns false. saveCsv writes the rows
+    // shown, in the order shown, and says where they went.
     bool openCsv(const QString& path);
     bool saveCsv(const QString& path);
+    // The rows shown: the filters applied, in the table's order.
+    std::vector<eventlog::EventLogEntry> shownEntries() const;
+
+    // The save dialog: the file chosen, or empty; tests put their own answer here.
+    std::function<QString(const QString& title, const QString& suggested)> askSavePath;
 
     EventLogModel& model() { return *model_; }
     EventLogFilter& filter() { return *filter_; }
     EventLogViewerUi ui;
     ShowWarning showWarning;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void buildWindow();

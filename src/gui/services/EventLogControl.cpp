@@ -11,6 +11,8 @@
 #include "core/cards/SurnameMode.h"
 #include "core/config/ConnectionGuard.h"
 #include "core/link/DeviceType.h"
+#include "core/platform/AtomicFile.h"
+#include "core/platform/Paths.h"
 #include "gui/app/DeviceController.h"
 #include "gui/app/OnWindowThread.h"
 #include "gui/app/SessionProgress.h"
@@ -27,6 +29,32 @@ using namespace eventlog;
 namespace {
 QString chosen(const char* ru, const char* en) {
     return QString::fromUtf8(app::tr2(ru, en));
+}
+
+// The download's lines reach the log panel whole and in order: they name files by their
+// full paths, longer than the 127 characters other device lines are cut to.
+class WholeLines final : public app::Log {
+  public:
+    explicit WholeLines(QPointer<QObject> control) : control_(std::move(control)) {}
+    void write(const std::string& text, int colour) override {
+        onWindowThread(control_, [control = control_, text = QString::fromStdString(text), colour] {
+            static_cast<EventLogControl*>(control.data())->showLine(text, colour);
+        });
+    }
+
+  private:
+    QPointer<QObject> control_;
+};
+
+// The last download as a table beside its text file, for the log viewer of a later run.
+void keepTable(const SaveLogResult& r, const std::filesystem::path& folder, app::Log& log) {
+    if (r.outcome != SaveLogOutcome::Saved && r.outcome != SaveLogOutcome::Incomplete) return;
+    const std::filesystem::path file = folder / kEventLogTableFileName;
+    std::string error;
+    if (!platform::writeFileAtomically(file, writeEventLogCsv(r.read.entries, r.read.format),
+                                       &error))
+        log.error(app::tr2("Не удалось записать файл ", "Cannot write file ") +
+                  platform::utf8Of(file) + ": " + error);
 }
 }  // namespace
 
@@ -96,11 +124,13 @@ void EventLogControl::installHandler() {
             in.surnameMode &&
             cards::surnamesSupported(s.state().deviceConnected, id.typeCode, id.firmwareVersion);
         in.speedIndex = s.speedIndex();
+        in.versionRead = s.versionRead();
         link::LinkState& state = s.state();
         state.linkIdle = false;
         SessionProgress progress(s.events(), state);
-        SaveLogResult r =
-            saveEventLog(s.link(), s.events(), progress, in, folder / kEventLogFileName);
+        WholeLines log(self);
+        SaveLogResult r = saveEventLog(s.link(), log, progress, in, folder / kEventLogFileName);
+        keepTable(r, folder, log);
         state.linkIdle = true;
         onWindowThread(self, [self, r = std::move(r)] {
             static_cast<EventLogControl*>(self.data())->applyDownload(r);
@@ -123,8 +153,12 @@ void EventLogControl::saveClick() {
     c->raise(link::WorkerRequest::ReadLog);
 }
 
+void EventLogControl::showLine(const QString& text, int colour) {
+    form_.ColorLog(text, colour);
+}
+
 void EventLogControl::applyDownload(const SaveLogResult& r) {
-    if (r.outcome != SaveLogOutcome::NotWritten) {
+    if (r.outcome == SaveLogOutcome::Saved || r.outcome == SaveLogOutcome::Incomplete) {
         last_ = {r.read.entries, r.read.format};
         haveLast_ = true;
         if (viewer_) viewer_->showLog(last_, QString::fromUtf8(kEventLogFileName));
@@ -143,7 +177,13 @@ EventLogViewer* EventLogControl::viewer() const {
 EventLogViewer* EventLogControl::openViewer() {
     if (!viewer_) {
         viewer_ = new EventLogViewer(&form_);
-        if (haveLast_) viewer_->showLog(last_, QString::fromUtf8(kEventLogFileName));
+        // The last download: of this run, else the table an earlier run kept.
+        const std::filesystem::path kept = form_.programFolder() / kEventLogTableFileName;
+        std::error_code ec;
+        if (haveLast_)
+            viewer_->showLog(last_, QString::fromUtf8(kEventLogFileName));
+        else if (std::filesystem::is_regular_file(kept, ec))
+            viewer_->openCsv(QString::fromStdString(platform::utf8Of(kept)));
     }
     viewer_->show();
     viewer_->raise();

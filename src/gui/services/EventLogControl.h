@@ -18,10 +18,11 @@ class ProtectionController;
 class TForm1;
 
 // The fuel controller's event log in the window: the menu item miLog downloads it into
-// "LogList.txt" in the program folder as the device thread's long operation, the button
-// btClearLog erases it (on the device thread too), and the menu item miLogView opens the
-// log viewer with the last download (or a saved CSV file). After a download that
-// brought records the viewer is offered.
+// "LogList.txt" in the program folder as the device thread's long operation (and keeps
+// its records as "LogList.csv" beside it), the button btClearLog erases it (on the
+// device thread too), and the menu item miLogView opens the log viewer with the last
+// download, of this run or an earlier one. After a download that brought records the
+// viewer is offered.
 class EventLogControl : public QObject {
     Q_OBJECT
   public:
@@ -34,6 +35,9 @@ class EventLogControl : public QObject {
     EventLogViewer* openViewer();
     EventLogViewer* viewer() const;
     QAction* viewAction() const { return miLogView_; }
+
+    // A line of the download, shown whole in the log panel.
+    void showLine(const QString& text, int colour);
 
     // Asks whether to open the viewer after a download; tests put their own answer here.
     std::function<bool(const QString& question)> askToView;
