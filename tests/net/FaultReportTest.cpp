@@ -63,8 +63,8 @@ TEST_F(ReportFaults, AnAnswerCutOffMidwayIsAFailureAndTheQueueGoesOn) {
         queue.waitUntilIdle();
     }
     const std::string cut = "Error 18 while receiving the response";
-    EXPECT_EQ(texts(), (std::vector<std::string>{cut, cut, "Прошивающий: Ivan -> 7900001", cut, cut,
-                                                 cut, "Прошивающий: Ivan -> 7900002", cut}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{cut, cut, cut, "Прошивающий: Ivan -> 7900001", cut,
+                                                 cut, cut, "Прошивающий: Ivan -> 7900002"}));
     EXPECT_EQ(server.requests().size(), 6u);
 }
 

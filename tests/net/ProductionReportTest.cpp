@@ -114,7 +114,7 @@ TEST_F(Reports, WithTheServerUnreachableEachReportLogsItsOwnLine) {
     for (const auto& l : log.lines()) lines.push_back(l.text);
     const std::string failed = "Error 7 while establishing the connection";
     EXPECT_EQ(lines,
-              (std::vector<std::string>{failed, failed, "Прошивающий: Ivan -> 7900042", failed}));
+              (std::vector<std::string>{failed, failed, failed, "Прошивающий: Ivan -> 7900042"}));
 }
 
 TEST_F(Reports, OnlyTheFirst4000BytesOfAnAnswerAreRead) {

@@ -179,9 +179,9 @@ void ReportQueue::send(PendingTag& tag) {
         // failed on its own was logged, and is not repeated.
         if (!confirmed && giveUp_) return;
         ++tag.reportsSent;
-        // Between the report that programming started and the one that it finished.
+        // Once the tag's three reports are done, as the writer's own record of the tag.
         // This line reads the same in both languages.
-        if (tag.reportsSent == 2)
+        if (tag.reportsSent == kReportsPerTag)
             log_.info("Прошивающий: " + tag.executor + " -> " + std::to_string(tag.serial));
         keep(tag.reportsSent < kReportsPerTag ? std::optional<PendingTag>(tag) : std::nullopt);
     }
