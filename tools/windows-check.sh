@@ -118,6 +118,7 @@ command_of() {
   while [ $i -lt ${#words[@]} ]; do
     case ${words[$i]} in
       --port | --addr | --baud | --format | --lang) i=$((i + 2)) ;;
+      --) echo "${words[$((i + 1))]}"; return ;;
       --*) echo "${words[$i]}"; return ;;
       *) echo "${words[$i]}"; return ;;
     esac
@@ -150,6 +151,14 @@ run_side() {  # side folder words...
     text=${text%x}
     [[ "$*" != *"{reader}"* ]] || text=${text//"$port_reader"/\{reader\}}
     [[ "$*" != *"{fuel}"* ]] || text=${text//"$port_fuel"/\{fuel\}}
+    # Files written are named by their whole path: the case folder becomes {folder}
+    # (Wine shows it as Z: and backslashes).
+    if [ "$side" = linux ]; then
+      text=${text//"$dir/files/"/\{folder\}/}
+    else
+      local winfolder="Z:${dir//\//\\}\\files\\"
+      text=${text//"$winfolder"/\{folder\}/}
+    fi
     printf '%s' "$text" >"$dir/$stream"
   done
 }
