@@ -22,17 +22,8 @@ class NumberFieldsSaveTest : public QObject {
     std::unique_ptr<test::GuiHome> home_;
     QStringList boxes_;
 
-    // The device keeps answering at the window's speed after a save.
     std::unique_ptr<gui::TForm1> connect(SimulatedDevice& sim) {
-        auto block = sim.block();
-        std::visit([&](auto& b) { b.port = {sim.device.address(), 4, 0}; }, block);
-        sim.setBlock(block);
-        auto form = test::openDeviceWindow(*home_, app::Language::English);
-        form->settingsController->showWarning = [this](const QString&, const QString& text) {
-            boxes_ << text;
-        };
-        if (!test::ConnectionWatch(*form).wait()) return nullptr;
-        return form;
+        return test::openSavingWindow(*home_, sim, app::Language::English, boxes_);
     }
 
   private slots:

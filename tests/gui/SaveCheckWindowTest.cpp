@@ -40,15 +40,7 @@ class SaveCheckWindowTest : public QObject {
     QStringList boxes_;
 
     std::unique_ptr<gui::TForm1> connect(SimulatedDevice& sim, app::Language language) {
-        auto block = sim.block();
-        std::visit([&](auto& b) { b.port = {sim.device.address(), 4, 0}; }, block);
-        sim.setBlock(block);
-        auto form = test::openDeviceWindow(*home_, language);
-        form->settingsController->showWarning = [this](const QString&, const QString& text) {
-            boxes_ << text;
-        };
-        if (!test::ConnectionWatch(*form).wait()) return nullptr;
-        return form;
+        return test::openSavingWindow(*home_, sim, language, boxes_);
     }
 
   private slots:
