@@ -1,5 +1,6 @@
-// Command lines typed by a user: zrsim's options, zrconf's start words and options, and
-// the strict numbers both zrctl and zrsim take. The input is the arguments separated by zero bytes. Whatever they hold, a
+// Command lines typed by a user: zrsim's options, those of zrsim make-image, zrconf's
+// start words and options, and the strict numbers both zrctl and zrsim take. The input is
+// the arguments separated by zero bytes. Whatever they hold, a
 // parse either refuses with a message that names the option, or gives values within
 // their ranges; a number is taken only when it is all digits.
 #include <charconv>
@@ -15,6 +16,10 @@
 #include "core/link/ModbusFrame.h"
 #include "core/platform/LineSettings.h"
 #include "core/platform/NumberText.h"
+#include "core/firmware/CompileTime.h"
+#include "core/firmware/ImageFile.h"
+#include "core/link/DeviceType.h"
+#include "sim/MakeImage.h"
 #include "sim/SimOptions.h"
 #include "support/FuzzCheck.h"
 
@@ -91,6 +96,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& a : args) checkNumbers(a);
     checkStartOptions(args);
 
+    std::string imageError;
+    if (const auto image = sim::parseMakeImageOptions(args, imageError)) {
+        ZR_FUZZ_CHECK(imageError.empty());
+        const std::string prefix(link::versionPrefix(image->typeCode));
+        ZR_FUZZ_CHECK(!prefix.empty());
+        // "DOZE-01.30": what the device's 10 version bytes hold and the type check reads.
+        ZR_FUZZ_CHECK(image->versionText.size() == 10 &&
+                      image->versionText.starts_with(prefix + "-"));
+        ZR_FUZZ_CHECK(image->payloadSize >= 1 && image->payloadSize <= firmware::kMaxPayload);
+        ZR_FUZZ_CHECK(!image->out.empty());
+        ZR_FUZZ_CHECK(!image->compileDate || firmware::parseCompileDate(*image->compileDate));
+    } else {
+        ZR_FUZZ_CHECK(!imageError.empty());
+    }
+
     std::string error;
     const auto options = sim::parseSimOptions(args, error);
     if (!options) {
@@ -103,5 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZR_FUZZ_CHECK((options->device.protectionLevel == 0) == options->device.password.empty());
     ZR_FUZZ_CHECK(options->device.protectionLevel <= 2);
     ZR_FUZZ_CHECK(options->device.password.empty() || options->device.password.size() == 8);
+    ZR_FUZZ_CHECK(options->ignoreWritesFirst >= 0 && options->ignoreWritesFirst <= 0xFFFF);
+    ZR_FUZZ_CHECK(options->ignoreWritesCount >= 0 && options->ignoreWritesCount <= 65535);
     return 0;
 }

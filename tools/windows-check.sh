@@ -118,6 +118,7 @@ command_of() {
   while [ $i -lt ${#words[@]} ]; do
     case ${words[$i]} in
       --port | --addr | --baud | --format | --lang) i=$((i + 2)) ;;
+      --) echo "${words[$((i + 1))]}"; return ;;
       --*) echo "${words[$i]}"; return ;;
       *) echo "${words[$i]}"; return ;;
     esac

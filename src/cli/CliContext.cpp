@@ -1,5 +1,6 @@
 #include "cli/CliContext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -73,6 +74,10 @@ std::optional<GlobalOptions> parseGlobalOptions(const std::vector<std::string>& 
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.rfind("--", 0) != 0) break;
+        if (a == "--") {
+            ++i;
+            break;
+        }
         if (i + 1 >= args.size()) {
             error = a + " needs a value";
             return std::nullopt;
@@ -114,6 +119,20 @@ std::optional<GlobalOptions> parseGlobalOptions(const std::vector<std::string>& 
     }
     rest.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
     return o;
+}
+
+CommandWords splitAtEndOfOptions(const std::vector<std::string>& args) {
+    const auto end = std::find(args.begin(), args.end(), "--");
+    CommandWords split;
+    split.words.assign(args.begin(), end);
+    if (end != args.end()) split.operands.assign(end + 1, args.end());
+    return split;
+}
+
+std::vector<std::string> withoutEndOfOptions(const std::vector<std::string>& args) {
+    CommandWords split = splitAtEndOfOptions(args);
+    split.words.insert(split.words.end(), split.operands.begin(), split.operands.end());
+    return split.words;
 }
 
 std::optional<std::uint16_t> parseRegister(const std::string& text) {

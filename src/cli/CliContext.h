@@ -56,10 +56,21 @@ class CliContext {
     StderrLog log;
 };
 
-// Parses the global options in front of the command; the rest is left in `rest`.
+// Parses the global options in front of the command ("--" ends them too); the rest is
+// left in `rest`.
 // Returns nullopt with `error` set on a usage error.
 std::optional<GlobalOptions> parseGlobalOptions(const std::vector<std::string>& args,
                                                 std::vector<std::string>& rest, std::string& error);
+
+// "--" ends the options, as in every POSIX tool: the words after the first "--" are
+// operands, even those that start with "-" (a card text "-0", a file "-list.csv").
+struct CommandWords {
+    std::vector<std::string> words;     // before "--": options, their values and operands
+    std::vector<std::string> operands;  // after it
+};
+CommandWords splitAtEndOfOptions(const std::vector<std::string>& args);
+// The words with the first "--" left out, for what takes no options of its own.
+std::vector<std::string> withoutEndOfOptions(const std::vector<std::string>& args);
 
 // Strict parsers of what the commands take: digits only, no sign, no blanks, no
 // trailing text. A register is 1 to 4 hexadecimal digits.

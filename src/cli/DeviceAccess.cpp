@@ -51,6 +51,11 @@ std::string passwordFrom(const std::optional<std::string>& argument) {
 bool takePasswordOptions(std::vector<std::string>& args, PasswordOptions& o, std::string& error) {
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") {
+            // Operands from here on, whatever they look like: left for the command.
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
         if (args[i] == "--password-stdin") {
             o.fromStdin = true;
         } else if (args[i] == "--password-folder") {

@@ -22,6 +22,10 @@ struct Faults {
     std::atomic<bool> loseNextAnswer{false};         // act on the next request; its answer never arrives
     std::atomic<int> dropAfter{-1};                  // go silent after this many more answers (-1: never)
     std::atomic<int> delayMs{0};                     // extra time before every answer
+    // A device that answers every write as done but silently keeps `ignoreWritesCount`
+    // registers from `ignoreWritesFirst` as they were (0 registers: none).
+    std::atomic<int> ignoreWritesFirst{0};
+    std::atomic<int> ignoreWritesCount{0};
 
     // The firmware loader (flashing and the search probe).
     std::atomic<int> loaderBadBlock{-1};             // refuse the block of this index (from 0 after each header)

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/link/LoaderConstants.h"
 #include "sim/FrameAssembler.h"
 #include "sim/VirtualDevice.h"
 
@@ -115,6 +116,15 @@ bool PtyEndpoint::sameLine(const platform::LineSettings& a, const platform::Line
     return a.baud == b.baud && fold(a.format) == fold(b.format);
 }
 
+bool PtyEndpoint::hears(const platform::LineSettings& line) const {
+    if (sameLine(line, device_.lineSettings())) return true;
+    // Stuck in its loader, the device also listens where the faulty-controller search
+    // looks for it, so that it can be found and flashed whatever its application used.
+    const platform::LineSettings loader{platform::speedFromIndex(link::kLoaderSearchSpeedIndex),
+                                        platform::formatFromIndex(link::kLoaderSearchFormatIndex)};
+    return device_.inLoader() && sameLine(line, loader);
+}
+
 void PtyEndpoint::serve() {
     FrameAssembler assembler;
     std::vector<std::uint8_t> chunk(4096);
@@ -136,8 +146,8 @@ void PtyEndpoint::serve() {
         if (n <= 0) continue;
         assembler.push(std::span(chunk.data(), static_cast<std::size_t>(n)));
         while (auto frame = assembler.next()) {
-            const platform::LineSettings own = device_.lineSettings();
-            if (!sameLine(observedLine(), own)) continue;  // garbage at the wrong speed
+            const platform::LineSettings line = observedLine();
+            if (!hears(line)) continue;  // garbage at the wrong speed
             std::atomic<int>& hangUp = device_.faults().hangUpAfter;
             if (hangUp == 0) {
                 // Both ends of the pty go, as with an adapter pulled out: the program's
@@ -152,10 +162,8 @@ void PtyEndpoint::serve() {
             auto answer = device_.handleFrame(*frame);
             if (!answer) continue;
             if (const int left = hangUp.load(); left > 0) hangUp = left - 1;
-            if (options_.wireTime && own.baud > 0) {
-                const auto bits = static_cast<long long>(frame->size() + answer->size()) * own.bitsPerCharacter();
-                std::this_thread::sleep_for(std::chrono::microseconds(bits * 1000000 / own.baud));
-            }
+            if (options_.wireTime && line.baud > 0)
+                std::this_thread::sleep_for(line.wireTime(frame->size() + answer->size()));
             writeAll(master_, *answer);
         }
     }

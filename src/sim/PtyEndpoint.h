@@ -36,6 +36,9 @@ public:
     // The line settings the program's side has now, as far as a pty can tell.
     platform::LineSettings observedLine() const;
     static bool sameLine(const platform::LineSettings& a, const platform::LineSettings& b);
+    // Whether the device takes frames sent at `line`: at its own settings, and, while it is
+    // stuck in its firmware loader, also at the loader's 115200 bit/s, 8-N-1.
+    bool hears(const platform::LineSettings& line) const;
 
     // The pty was closed by the device's `hangUpAfter` fault.
     bool hungUp() const { return hungUp_; }

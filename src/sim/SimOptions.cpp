@@ -16,9 +16,10 @@ const char* const kSimUsage =
     "             [--lose-card-block N] [--tag-cycle MS]\n"
     "             [--event-log sample|empty|full] [--log-silent-at N]\n"
     "             [--io-open N,N...] [--io-shorted N,N...]\n"
-    "             [--lose-rate N] [--corrupt-rate N]\n"
+    "             [--lose-rate N] [--corrupt-rate N] [--ignore-writes REG:N]\n"
     "       zrsim --response-key REQUESTKEY\n"
     "       zrsim update-server --store DIR [--port N]\n"
+    "       zrsim make-image --type N --version X.YY [--size BYTES] [--date TEXT] OUT.eraw\n"
     "Runs one simulated device behind a pseudo-terminal, prints the path to open, and\n"
     "serves until killed.\n"
     "  --type N        the device type code (default 52): 52, 63, 72 card readers, 53, 64\n"
@@ -52,6 +53,10 @@ const char* const kSimUsage =
     "--io-open and --io-shorted hold the listed inputs (1..6) open or closed.\n"
     "--lose-rate N and --corrupt-rate N make a noisy line: of every 1000 answers N\n"
     "(0..1000) are lost, or arrive with a spoilt CRC, the same ones on every run.\n"
+    "--ignore-writes REG:N makes a device that answers every write as done but keeps\n"
+    "the N registers from REG (hexadecimal, N decimal 1..65535) as they were, as a device\n"
+    "that silently ignores part of a write: --ignore-writes 3C:2 for the fuel\n"
+    "controller's conversion factor.\n"
     "--response-key prints the response key that removes the protection of a device\n"
     "showing REQUESTKEY, as the maker's support would; the support secret comes from\n"
     "the environment variable ZRSIM_SUPPORT_SECRET, or the built-in default.\n"
@@ -59,7 +64,12 @@ const char* const kSimUsage =
     "the speed, odd parity and two stop bits, but not even parity: 8E1 and 8N1 are one.\n"
     "--in-loader starts the device stuck in its firmware loader: it answers loader\n"
     "frames (flashing, the search probe) and no Modbus request until it is flashed.\n"
-    "update-server serves the .eraw images of DIR to the update client on 127.0.0.1.\n";
+    "In its loader (from --in-loader, or after a flash that did not end) the device\n"
+    "also hears loader frames at 115200 bit/s, 8N1, where the search for a faulty\n"
+    "controller looks, whatever --baud and --format say.\n"
+    "update-server serves the .eraw images of DIR to the update client on 127.0.0.1.\n"
+    "make-image writes a valid .eraw image for a device of type N (zrsim make-image\n"
+    "--help tells more).\n";
 
 std::string defaultVersion(std::uint8_t typeCode) {
     switch (typeCode) {
@@ -128,7 +138,7 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
             "--type",    "--version",         "--serial",     "--caps",        "--addr",
             "--baud",    "--format",          "--protection", "--password",    "--response-key",
             "--link",    "--lose-card-block", "--tag-cycle",  "--event-log",   "--log-silent-at",
-            "--io-open", "--io-shorted",      "--lose-rate",  "--corrupt-rate"};
+            "--io-open", "--io-shorted",      "--lose-rate",  "--corrupt-rate", "--ignore-writes"};
         if (std::find(std::begin(kTakeValues), std::end(kTakeValues), a) == std::end(kTakeValues)) {
             error = "unknown option " + a;
             return std::nullopt;
@@ -212,6 +222,18 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
             if (!n) return refuse("a rate is a decimal number of answers in 1000, 0..1000");
             (a == "--lose-rate" ? o.loseRatePermille : o.corruptRatePermille) =
                 static_cast<int>(*n);
+        } else if (a == "--ignore-writes") {
+            const std::size_t colon = v.find(':');
+            const auto first = platform::parseHexDigits(std::string_view(v).substr(0, colon), 4);
+            const auto count =
+                colon == std::string::npos
+                    ? std::nullopt
+                    : platform::parseDecimalDigits(std::string_view(v).substr(colon + 1), 65535);
+            if (!first || !count || *count == 0)
+                return refuse(
+                    "REG:N, the first register in hexadecimal and a count of registers 1..65535");
+            o.ignoreWritesFirst = static_cast<int>(*first);
+            o.ignoreWritesCount = static_cast<int>(*count);
         } else {
             o.endpoint.linkPath = v;  // --link
         }

@@ -26,6 +26,10 @@ struct SimOptions {
     // --lose-rate, --corrupt-rate: answers in 1000 lost or sent with a spoilt CRC.
     int loseRatePermille = 0;
     int corruptRatePermille = 0;
+    // --ignore-writes REG:N: writes are answered as done, but these registers keep what
+    // they held.
+    int ignoreWritesFirst = 0;
+    int ignoreWritesCount = 0;
 };
 
 // The version text a device of this type reports when none is given.

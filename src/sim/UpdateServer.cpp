@@ -109,8 +109,10 @@ UpdateServer::~UpdateServer() {
     if (acceptor_.joinable()) acceptor_.join();
     {
         std::lock_guard lock(mutex_);
+        stopping_ = true;
         for (int c : clients_) ::shutdown(c, SHUT_RDWR);
     }
+    heldChanged_.notify_all();
     for (auto& w : workers_) w.join();
     for (int fd : {listener_, wake_[0], wake_[1]})
         if (fd >= 0) ::close(fd);
@@ -124,6 +126,34 @@ void UpdateServer::setFaults(const UpdateServerFaults& faults) {
 UpdateServerFaults UpdateServer::faults() const {
     std::lock_guard lock(mutex_);
     return faults_;
+}
+
+void UpdateServer::holdRequests() {
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+}
+
+void UpdateServer::releaseHeld() {
+    {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+    }
+    heldChanged_.notify_all();
+}
+
+bool UpdateServer::waitHeld(int count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return heldChanged_.wait_for(lock, timeout, [&] { return held_ >= count; });
+}
+
+bool UpdateServer::waitWhileHeld() {
+    std::unique_lock lock(mutex_);
+    if (!holding_) return !stopping_;
+    ++held_;
+    heldChanged_.notify_all();
+    heldChanged_.wait(lock, [&] { return !holding_ || stopping_; });
+    --held_;
+    return !stopping_;
 }
 
 void UpdateServer::acceptLoop() {
@@ -144,6 +174,7 @@ void UpdateServer::serve(int client) {
         if (!size) break;
         request.resize(*size);
         if (!readAll(client, wake_[0], request.data() + 5, *size - 5)) break;
+        if (!waitWhileHeld()) break;
         if (faults().silent) {
             // Taken, never answered: wait until the client gives up or the server stops.
             std::uint8_t sink[256];

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -40,11 +42,20 @@ class UpdateServer {
     int queries() const { return queries_; }
     int downloads() const { return downloads_; }
 
+    // From now on every request is taken and then held unanswered until releaseHeld():
+    // a test sees how many clients are at the server at once, whatever the machine's speed.
+    void holdRequests();
+    void releaseHeld();
+    // Waits until `count` requests are held; false when the time is up first.
+    bool waitHeld(int count, std::chrono::milliseconds timeout);
+
   private:
     void acceptLoop();
     void serve(int client);
     bool answer(int client, const std::vector<std::uint8_t>& request);
     UpdateServerFaults faults() const;
+    // Holds one request while holding is on; false when the server stops meanwhile.
+    bool waitWhileHeld();
 
     std::filesystem::path store_;
     int listener_ = -1;
@@ -56,6 +67,10 @@ class UpdateServer {
     std::vector<std::thread> workers_;
     std::atomic<int> queries_{0};
     std::atomic<int> downloads_{0};
+    std::condition_variable heldChanged_;
+    bool holding_ = false;
+    bool stopping_ = false;
+    int held_ = 0;
     std::thread acceptor_;
 };
 

@@ -194,10 +194,11 @@ std::optional<link::Bytes> VirtualDevice::answerModbus(const link::Request& requ
         // Store first, then let the behaviours act on the new contents; a refusal puts
         // the old contents back.
         const auto before = memory_.bytes(request.reg, request.count);
-        memory_.setBytes(request.reg, request.data);
+        const auto stored = keptByFault(request.reg, request.data, before);
+        memory_.setBytes(request.reg, stored);
         for (auto& h : hooks_) {
             if (h.write && overlaps(request.reg, request.count, h.first, h.count)) {
-                if (auto refusal = h.write(memory_, request.reg, request.data)) {
+                if (auto refusal = h.write(memory_, request.reg, stored)) {
                     memory_.setBytes(request.reg, before);
                     return link::buildExceptionAnswer(addr, request.function, *refusal);
                 }
@@ -208,6 +209,21 @@ std::optional<link::Bytes> VirtualDevice::answerModbus(const link::Request& requ
         return link::buildWriteAnswer(addr, request.reg, request.count);
     }
     return link::buildExceptionAnswer(addr, request.function, kIllegalFunction);
+}
+
+link::Bytes VirtualDevice::keptByFault(std::uint16_t reg, std::span<const std::uint8_t> data,
+                                       std::span<const std::uint8_t> before) {
+    link::Bytes stored(data.begin(), data.end());
+    const int first = faults_.ignoreWritesFirst.load();
+    const int count = faults_.ignoreWritesCount.load();
+    for (std::size_t i = 0; i < stored.size() / 2; ++i) {
+        const int r = reg + static_cast<int>(i);
+        if (r >= first && r < first + count) {
+            stored[2 * i] = before[2 * i];
+            stored[2 * i + 1] = before[2 * i + 1];
+        }
+    }
+    return stored;
 }
 
 link::Bytes VirtualDevice::applyFaults(link::Bytes answer) {

@@ -107,6 +107,10 @@ private:
 
     std::optional<link::Bytes> answerModbus(const link::Request& request);
     link::Bytes applyFaults(link::Bytes answer);
+    // The bytes a write stores: `data`, but `before` where the ignoreWrites fault keeps
+    // registers as they were.
+    link::Bytes keptByFault(std::uint16_t reg, std::span<const std::uint8_t> data,
+                            std::span<const std::uint8_t> before);
     // Draws the next number of the rate faults' sequence: true for `permille` in 1000.
     bool rateHit(int permille);
 

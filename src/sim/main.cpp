@@ -10,6 +10,7 @@
 
 #include "sim/Behaviours.h"
 #include "sim/EventLog.h"
+#include "sim/MakeImage.h"
 #include "sim/PtyEndpoint.h"
 #include "sim/ResponseKey.h"
 #include "sim/SimOptions.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "update-server")
         return zr::sim::runUpdateServer({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "make-image")
+        return zr::sim::runMakeImage({args.begin() + 1, args.end()});
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {
             std::cout << zr::sim::kSimUsage;
@@ -72,6 +75,8 @@ int main(int argc, char** argv) {
         device.faults().ioShortedInputs = options->ioShorted;
         device.faults().loseRatePermille = options->loseRatePermille;
         device.faults().corruptRatePermille = options->corruptRatePermille;
+        device.faults().ignoreWritesFirst = options->ignoreWritesFirst;
+        device.faults().ignoreWritesCount = options->ignoreWritesCount;
         if (const auto log = device.eventLog())
             zr::sim::fillEventLog(*log, options->eventLog, options->device.address,
                                   options->device.version);

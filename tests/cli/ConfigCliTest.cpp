@@ -6,6 +6,7 @@
 
 #include "core/config/DeviceConfig.h"
 #include "core/protection/PasswordFiles.h"
+#include "support/ChildProcess.h"
 #include "support/Hex.h"
 #include "support/RunProgram.h"
 #include "support/SimRig.h"
@@ -253,6 +254,48 @@ TEST(IdCli, WritesAndReadsSixtyFourCharacters) {
     const auto onReader = zrctl(reader, {"id", "write", "x"});
     EXPECT_EQ(onReader.exitCode, 1);
     EXPECT_TRUE(has(onReader.err, "Only fuelling controllers hold an identifier"));
+}
+
+// "--" ends the options: a text that starts with "-" is the identifier, and an option
+// name after "--" is a value too.
+TEST(IdCli, TextsAfterTheEndOfOptionsAreOperands) {
+    SimRig rig(test::setupFor(53), {.openPort = false});
+    for (const std::string text : {"-Колонка-7", "--password-stdin"}) {
+        const auto w = zrctl(rig, {"id", "write", "--", text});
+        EXPECT_EQ(w.exitCode, 0) << text << w.err;
+        EXPECT_EQ(zrctl(rig, {"id", "read", "--"}).out, "id=" + text + "\n");
+    }
+    EXPECT_EQ(zrctl(rig, {"id", "write", "--", "a", "b"}).exitCode, 2);
+}
+
+// A device that answers a write but keeps part of the block: the fields it kept are named
+// and the write fails.
+TEST(ConfigCli, WriteNamesTheFieldsTheDeviceDidNotTake) {
+    SimRig rig(test::setupFor(53), {.openPort = false});
+    rig.device.faults().ignoreWritesFirst = 0x3C;
+    rig.device.faults().ignoreWritesCount = 2;
+    const auto r = zrctl(rig, {"config", "write", "Coeff_I_L=250.5", "Period_Off=30"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(has(r.err, "Configuration: not taken by the device: Conversion factor, imp/L\n"))
+        << r.err;
+    EXPECT_FALSE(has(r.err, "Configuration written")) << r.err;
+    const auto block = config::decodeConfig(config::BlockLayout::Fuel,
+                                            deviceBlock(rig, config::kFuelBlockBytes));
+    EXPECT_EQ(std::get<config::FuelConfig>(*block).periodOff, 30);
+    EXPECT_EQ(std::get<config::FuelConfig>(*block).conversionFactor, 1.0f);
+}
+
+TEST(ConfigCli, ZrsimIgnoresTheWritesOfTheRegistersItIsToldTo) {
+    using namespace std::chrono_literals;
+    test::TempDir dir;
+    const std::string link = dir.file("vure");
+    test::ChildProcess device(ZR_ZRSIM_PATH, {"--type", "53", "--addr", "F0", "--ignore-writes",
+                                              "3E:2", "--link", link});
+    ASSERT_TRUE(device.waitForPath(link, 5s)) << device.output();
+    const auto r = runProgram(ZR_ZRCTL_PATH, {"--port", link, "--lang", "ru", "config", "write",
+                                              "LitrsKlapan=0.5"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(has(r.err, "Конфигурация - не принято прибором: Отсечка клапана, л\n")) << r.err;
 }
 
 TEST(ClockCli, SetsTheFuelControllerClock) {

@@ -152,6 +152,77 @@ TEST(FirmwareCli, SearchFindsADeviceStuckInItsLoaderAndFlashesIt) {
     EXPECT_FALSE(rig.device.inLoader());
 }
 
+// An image from zrsim make-image, flashed over a line whose timing zrsim emulates at
+// 9600 bit/s: a full block takes 566 ms on the wire there, longer than the loader's 400 ms
+// to answer, which count from the end of the request.
+TEST(FirmwareCli, AnImageOfZrsimFlashesAt9600BitsWithTheWireTimed) {
+    using namespace std::chrono_literals;
+    test::TempDir dir;
+    const std::string image = dir.file("DOZE-01.30.eraw");
+    auto r = runProgram(ZR_ZRSIM_PATH, {"make-image", "--type", "53", "--version", "1.30",
+                                        "--size", "1100", "--date", "14.03.2021 10:20:30", image});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "file=" + image + "\nversion=DOZE-01.30\nsize=1100\ndate=14.03.2021 10:20:30\n");
+
+    const std::string link = dir.file("vure");
+    test::ChildProcess device(ZR_ZRSIM_PATH, {"--type", "53", "--version", "DOZE-1.28", "--addr",
+                                              "D0", "--baud", "9600", "--wire-time", "--link", link});
+    ASSERT_TRUE(device.waitForPath(link, 5s)) << device.output();
+    r = runProgram(ZR_ZRCTL_PATH, {"--port", link, "--addr", "D0", "--baud", "9600", "--lang", "en",
+                                   "flash", image});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "version=DOZE-01.30\n");
+    EXPECT_EQ(r.err.find("Firmware upload error"), std::string::npos) << r.err;
+}
+
+// make-image writes through the one image encoder: the program's check takes what it
+// wrote, for the type it was made for.
+TEST(FirmwareCli, ZrsimMakesImagesTheProgramAccepts) {
+    test::TempDir dir;
+    const struct {
+        const char* type;
+        const char* version;
+        const char* text;
+    } cases[] = {{"52", "2.20", "VAZA-02.20"}, {"64", "01.26", "DUZI-01.26"},
+                 {"71", "2.14", "ZOVA-02.14"}, {"72", "3.05", "VIVO-03.05"}};
+    for (const auto& c : cases) {
+        // A name that starts with "-" follows "--".
+        const std::string image = dir.file(std::string("-") + c.text + ".eraw");
+        auto r = runProgram(ZR_ZRSIM_PATH,
+                            {"make-image", "--version", c.version, "--type", c.type, "--", image});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(std::string("version=") + c.text + "\nsize=32768\n"),
+                  std::string::npos)
+            << r.out;
+        r = runProgram(ZR_ZRCTL_PATH, {"--lang", "en", "fw", "info", image, "--type", c.type});
+        EXPECT_EQ(r.exitCode, 0) << c.text << r.err;
+        EXPECT_NE(r.out.find(std::string("accepted=yes\nversion=") + c.text), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("payload=32768\n"), std::string::npos) << r.out;
+    }
+    const std::vector<std::vector<std::string>> bad{
+        {"make-image", "--type", "54", "--version", "1.30", dir.file("x.eraw")},
+        {"make-image", "--type", "53", "--version", "1.3", dir.file("x.eraw")},
+        {"make-image", "--type", "53", "--version", "130", dir.file("x.eraw")},
+        {"make-image", "--type", "53", "--version", "1.30", "--size", "0", dir.file("x.eraw")},
+        {"make-image", "--type", "53", "--version", "1.30", "--size", "1048577", dir.file("x.eraw")},
+        {"make-image", "--type", "53", "--version", "1.30", "--date", "31.02.2021 10:00:00",
+         dir.file("x.eraw")},
+        {"make-image", "--type", "53", "--version", "1.30"},
+        {"make-image", "--type", "53", "--version", "1.30", "a.eraw", "b.eraw"},
+        {"make-image", "--type", "53", "--version", "1.30", "--bogus", "a.eraw"},
+    };
+    for (const auto& args : bad) {
+        const auto r = runProgram(ZR_ZRSIM_PATH, args);
+        EXPECT_EQ(r.exitCode, 2) << args.back() << r.err;
+        EXPECT_NE(r.err.find("usage: zrsim make-image"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir.file("x.eraw")));
+    const auto help = runProgram(ZR_ZRSIM_PATH, {"make-image", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--type 53 --version 1.30 gives"), std::string::npos) << help.out;
+}
+
 TEST(FirmwareCli, SearchWithNothingInItsLoaderEndsWithNoResult) {
     test::SimRig rig(doze128(), {.openPort = false});
     const auto r = runProgram(ZR_ZRCTL_PATH, withPort(rig, {"fw", "search", "--seconds", "1"}));

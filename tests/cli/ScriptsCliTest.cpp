@@ -113,6 +113,18 @@ TEST(ScriptsCli, ExportFromGivenValuesMatchesTheWindowsExport) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// The file written is named by its whole path, however it was given.
+TEST(ScriptsCli, ExportNamesTheFileByItsWholePath) {
+    test::TempDir dir;
+    const auto r = zrctl({"export", "--family", "reader", "--out", "ModbusCommandsVAZA.txt"},
+                         {.workingDirectory = dir.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string full =
+        (std::filesystem::canonical(dir.path()) / "ModbusCommandsVAZA.txt").string();
+    EXPECT_TRUE(r.out.starts_with("file=" + full + "\n")) << r.out;
+    EXPECT_FALSE(readText(full).empty());
+}
+
 TEST(ScriptsCli, ExportWithCardsAndTheRefusals) {
     test::TempDir dir;
     const std::string list = dir.file("list.txt");

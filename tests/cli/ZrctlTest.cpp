@@ -106,6 +106,38 @@ TEST(Zrctl, UsageErrorsExitWithTwo) {
     for (const auto& args : bad) EXPECT_EQ(runProgram(ZR_ZRCTL_PATH, args).exitCode, 2);
 }
 
+// "--" ends the options, of zrctl and of every command: what follows is an operand even
+// when it starts with "-" or spells an option.
+TEST(Zrctl, TheEndOfOptionsMakesTheRestOperands) {
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* out;  // the start of standard output, or of standard error on a failure
+    } cases[] = {
+        {{"card-number", "--format", "0", "--", "-0"}, 0, "number=0\n"},
+        {{"card-number", "--", "--fixed"}, 1, "zrctl: \"--fixed\" is not a card number"},
+        {{"--lang", "en", "--", "card-number", "5bb920"}, 0, "number=6011168\n"},
+        {{"card-number", "5bb920", "--"}, 0, "number=6011168\n"},
+        {{"decode", "--family", "reader", "--", "MODBUSOUT=f0,33,2,400,0105;"}, 0, ""},
+        {{"card-number", "--", "1", "2"}, 2, ""},
+        {{"card-number", "--"}, 2, ""},
+        {{"--", "--lang", "en", "card-number", "1"}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += "[" + a + "]";
+        const auto r = runProgram(ZR_ZRCTL_PATH, c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << line << "\n" << r.err;
+        const std::string& shown = c.exitCode == 1 ? r.err : r.out;
+        EXPECT_TRUE(shown.starts_with(c.out)) << line << "\n" << shown;
+    }
+    // Whatever the card text reads as, it is the text: no usage error.
+    const auto r = runProgram(ZR_ZRCTL_PATH, {"card-number", "--format", "0", "--", "-12"});
+    EXPECT_NE(r.exitCode, 2) << r.err;
+    EXPECT_TRUE(r.out.starts_with("number=") || r.err.find("\"-12\"") != std::string::npos)
+        << r.out << r.err;
+}
+
 // Registers, counts, speeds and addresses take digits and nothing else: a sign, a blank
 // or trailing text is a usage error before the port is opened, never a number.
 TEST(Zrctl, NumbersAreParsedStrictly) {

@@ -112,6 +112,98 @@ TEST_F(ConfigDeviceTest, ReadEditSaveAndReadBackEveryFamily) {
     }
 }
 
+// A device that answers a write as done but keeps some registers as they were: the block
+// read back after the write names every field it did not take, in red, and the save is
+// not reported as written.
+TEST_F(ConfigDeviceTest, FieldsTheDeviceDidNotTakeAreNamedInsteadOfWritten) {
+    const struct {
+        const char* name;
+        std::uint8_t type;
+        int first;  // registers the device ignores
+        int count;
+        void (*edit)(DeviceConfig&);
+        std::vector<std::string> controls;
+        std::string red;
+    } cases[] = {
+        {"factor and cut-off", 53, 0x3C, 4,
+         [](DeviceConfig& b) {
+             auto& f = std::get<FuelConfig>(b);
+             f.conversionFactor = 250.5f;
+             f.valveCutoff = 0.75f;
+             f.periodOff = 30;
+         },
+         {"edCoeff_I_L", "edLitrsKlapan"},
+         "Configuration: not taken by the device: Conversion factor, imp/L; Valve cutoff, L"},
+        {"an output value", 63, 0x35, 1,
+         [](DeviceConfig& b) {
+             auto& r = std::get<ReaderConfig>(b);
+             r.mode[0] = 1;
+             r.value1[0] = 300;
+         },
+         {"teValue_1_OK1"},
+         "Configuration: not taken by the device: OC1 output: Pulse duration, ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimRig rig(test::setupFor(c.type));
+        rig.device.faults().ignoreWritesFirst = c.first;
+        rig.device.faults().ignoreWritesCount = c.count;
+        CaptureLog log;
+        const auto read = readConfiguration(rig.link, log, {c.type, 1, false, false});
+        ASSERT_TRUE(read.ok());
+        DeviceConfig block = *read.image;
+        c.edit(block);
+        const auto saved = saveConfiguration(rig.link, platform::Clock::system(), log,
+                                             saveInput(rig, c.type, block, read.image));
+        EXPECT_TRUE(saved.blockSent);
+        EXPECT_FALSE(saved.written);
+        std::vector<std::string> named;
+        for (const auto& f : saved.notTaken) named.push_back(f.control);
+        EXPECT_EQ(named, c.controls);
+        // What the device holds now: the next save compares with it.
+        ASSERT_TRUE(saved.readBack);
+        EXPECT_EQ(encodeConfig(*saved.readBack), deviceBlock(rig, blockLength(c.type)));
+        EXPECT_NE(*saved.readBack, block);
+        EXPECT_EQ(log.count("Configuration written"), 0);
+        EXPECT_EQ(log.lines().back().text, c.red);
+        EXPECT_EQ(log.lines().back().colour, app::kLogError);
+    }
+}
+
+TEST_F(ConfigDeviceTest, AnAddressTheDeviceKeptIsNamedAndNothingMoved) {
+    SimRig rig(test::setupFor(52));
+    rig.device.faults().ignoreWritesFirst = 0x33;
+    rig.device.faults().ignoreWritesCount = 1;
+    CaptureLog log;
+    const auto read = readConfiguration(rig.link, log, {52, 1, false, false});
+    ReaderConfig block = std::get<ReaderConfig>(*read.image);
+    block.port.address = 0xE5;
+    block.port.speed = 3;
+    const auto saved = saveConfiguration(rig.link, platform::Clock::system(), log,
+                                         saveInput(rig, 52, block, read.image));
+    EXPECT_FALSE(saved.written);
+    EXPECT_FALSE(saved.addressChanged);
+    EXPECT_FALSE(saved.speedChanged);
+    EXPECT_EQ(log.count("Configuration: not taken by the device: Address (hex); Baud rate, bit/s"),
+              1);
+    EXPECT_EQ(log.count("Device address changed.\nChange the address in configurator."), 0);
+    EXPECT_EQ(rig.device.address(), 0xF0);
+}
+
+TEST_F(ConfigDeviceTest, AWriteThatCannotBeReadBackIsNotReportedWritten) {
+    SimRig rig(test::setupFor(52));
+    CaptureLog log;
+    const auto read = readConfiguration(rig.link, log, {52, 1, false, false});
+    // The write is answered, the read after it is not.
+    rig.device.faults().dropAfter = 1;
+    const auto saved = saveConfiguration(rig.link, platform::Clock::system(), log,
+                                         saveInput(rig, 52, *read.image, read.image));
+    EXPECT_FALSE(saved.written);
+    EXPECT_FALSE(saved.readBack);
+    EXPECT_EQ(log.count("Configuration written"), 0);
+    EXPECT_EQ(log.count("Configuration: not read back to check the write"), 1);
+}
+
 TEST_F(ConfigDeviceTest, FailedReadsAreReportedAndLeaveNothingToApply) {
     const struct {
         const char* name;

@@ -33,6 +33,9 @@ class TapTransport final : public platform::Transport {
     std::size_t read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override {
         return line_.read(buffer, timeout);
     }
+    std::chrono::microseconds sendTime(std::size_t bytes) const override {
+        return line_.sendTime(bytes);
+    }
     std::vector<link::Bytes> written;
 
   private:
@@ -64,8 +67,8 @@ sim::DeviceSetup doze128() {
 
 // flashImage on the simulator's line, pauses skipped.
 struct LoaderRig {
-    explicit LoaderRig(const sim::DeviceSetup& setup = doze128())
-        : sim(setup), tap(sim.port), link(tap) {
+    explicit LoaderRig(const sim::DeviceSetup& setup = doze128(), test::SimRigOptions options = {})
+        : sim(setup, options), tap(sim.port), link(tap) {
         link.setAddress(setup.address);
         state.deviceConnected = true;
     }
@@ -150,6 +153,30 @@ TEST_F(FlashTest, BlocksOf504BytesThenRestartAndTheNewVersionReadBack) {
                                       {"Reboot command sent", 0},
                                       {"Firmware updated successfully", 2}}));
         EXPECT_FALSE(rig.state.linkIdle);  // the identification that follows sets it
+    }
+}
+
+// With the line's timing emulated a full block frame of 543 bytes takes 566 ms on the wire
+// at 9600 bit/s, 8-N-1 (622 ms with a parity or a second stop bit): longer than the 400 ms
+// the loader has to answer. The wait counts from the end of the request.
+TEST_F(FlashTest, EverySpeedOfTheListFlashesWithTheLineTimed) {
+    const platform::LineSettings lines[] = {
+        {9600, platform::FrameFormat::N1},  {9600, platform::FrameFormat::O1},
+        {9600, platform::FrameFormat::N2},  {19200, platform::FrameFormat::N1},
+        {38400, platform::FrameFormat::N1}, {57600, platform::FrameFormat::N1},
+        {115200, platform::FrameFormat::N1},
+    };
+    for (const auto& line : lines) {
+        auto setup = doze128();
+        setup.line = line;
+        LoaderRig rig(setup, {.wireTime = true});
+        const SelectedImage image = imageOf(2 * 504 + 1);
+        const FlashResult r = rig.flash(&image);
+        const std::string at = std::to_string(line.baud) + " " + platform::frameFormatName(line.format);
+        EXPECT_TRUE(r.updated()) << at;
+        EXPECT_EQ(rig.sent(link::kLoaderCmdBlock).size(), 3u) << at;
+        EXPECT_EQ(rig.log.count("Firmware upload error"), 0) << at;
+        EXPECT_EQ(versionInDevice(rig.sim), "DOZE-01.30") << at;
     }
 }
 
@@ -352,6 +379,48 @@ TEST(FaultyControllerSearch, FindsADeviceStuckInItsLoaderAndFlashesIt) {
     EXPECT_FALSE(rig.sim.device.inLoader());
     ASSERT_EQ(rig.events.connected.size(), 1u);
     EXPECT_EQ(rig.events.connected[0].identity.versionText, "DOZE-01.30");
+}
+
+// A flash that breaks off at 9600 bit/s, 8-O-1 leaves the device in its loader, where
+// it answers no Modbus. The search probes at 115200 bit/s, 8-N-1 and finds it there, and
+// the flash at that speed brings the device back, all with the line's timing emulated.
+TEST(FaultyControllerSearch, ADeviceLeftInItsLoaderAtItsOwnSpeedIsFoundAt115200) {
+    app::setLanguage(app::Language::English);
+    auto setup = test::setupFor(53);
+    setup.version = "DOZE-1.28";
+    setup.line = {9600, platform::FrameFormat::O1};
+    test::SimRig sim(setup, {.wireTime = true, .openPort = false});
+    link::LinkState state;
+    test::NoSleepClock clock;
+    test::RecordingEvents events;
+    DeviceSession session(state, clock, events);
+    ASSERT_EQ(session.openPort(sim.endpoint->path()), platform::OpenError::None);
+    session.applyLineSettings(0, 2);  // 9600, 8-O-1
+    session.setAddress(0xF0);
+    session.identify(1);
+    ASSERT_EQ(events.connected.size(), 1u);
+
+    sim.device.faults().loaderBadBlock = 1;
+    const auto image = dozeImage();
+    EXPECT_EQ(session.flash(&image).outcome, firmware::FlashResult::Outcome::UploadFailed);
+    EXPECT_TRUE(sim.device.inLoader());
+    sim.device.faults().loaderBadBlock = -1;
+
+    session.applyLineSettings(4, 0);  // where the search probes
+    const auto found = session.loaderSearchProbe();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->address, 0xF0);
+    // The new firmware starts at the application's 9600 bit/s, 8-O-1, so the version is
+    // not read back at 115200: the flash is done but not confirmed.
+    EXPECT_EQ(session.flash(&image).outcome, firmware::FlashResult::Outcome::NotConfirmed);
+    EXPECT_FALSE(sim.device.inLoader());
+    EXPECT_EQ(events.count("Reboot command sent"), 1);
+    // Back in its firmware it listens at its own settings only.
+    EXPECT_FALSE(session.loaderSearchProbe());
+    session.applyLineSettings(0, 2);
+    session.identify(1);
+    ASSERT_EQ(events.connected.size(), 2u);
+    EXPECT_EQ(events.connected[1].identity.versionText, "DOZE-01.30");
 }
 
 TEST(FaultyControllerSearch, BadAnswersAreIgnoredAndALoaderWithoutTypeKeepsTheKnownOne) {

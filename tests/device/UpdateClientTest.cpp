@@ -95,9 +95,14 @@ TEST_F(UpdateClientTest, TheStoreRefreshRunsFiveJobsAtOnce) {
         void write(const std::string&, int) override {}
         void offerUpdate(const std::string&) override {}
     };
-    UpdateJobs jobs(rig.endpoint(), rig.store(), std::make_shared<NoReports>());
+    // The server holds every query until the test lets it go: no job can end before the
+    // count, and five queries held together show that the five jobs run at once.
+    rig.server->holdRequests();
+    UpdateJobs jobs(rig.endpoint(60s), rig.store(), std::make_shared<NoReports>());
     jobs.startStoreRefresh();
+    ASSERT_TRUE(rig.server->waitHeld(5, 20s));
     EXPECT_EQ(jobs.running(), 5);
+    rig.server->releaseHeld();
     ASSERT_TRUE(jobs.waitIdle(20s));
     EXPECT_TRUE(rig.stored("DOZE-01.30"));
     EXPECT_TRUE(rig.stored("VAZA-2.20"));

@@ -1,6 +1,6 @@
-// A save of the settings page whose number field holds no number of its kind is refused
-// with the field named and nothing sent to the device; empty fields and numbers at the
-// limits are written as the page shows them. Simulated devices on ptys.
+// A save of the settings page whose number field holds no number of its kind, or nothing,
+// is refused with the field named and nothing sent to the device; numbers at the limits
+// are written as the page shows them. Simulated devices on ptys.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,17 +22,8 @@ class NumberFieldsSaveTest : public QObject {
     std::unique_ptr<test::GuiHome> home_;
     QStringList boxes_;
 
-    // The device keeps answering at the window's speed after a save.
     std::unique_ptr<gui::TForm1> connect(SimulatedDevice& sim) {
-        auto block = sim.block();
-        std::visit([&](auto& b) { b.port = {sim.device.address(), 4, 0}; }, block);
-        sim.setBlock(block);
-        auto form = test::openDeviceWindow(*home_, app::Language::English);
-        form->settingsController->showWarning = [this](const QString&, const QString& text) {
-            boxes_ << text;
-        };
-        if (!test::ConnectionWatch(*form).wait()) return nullptr;
-        return form;
+        return test::openSavingWindow(*home_, sim, app::Language::English, boxes_);
     }
 
   private slots:
@@ -67,6 +58,17 @@ class NumberFieldsSaveTest : public QObject {
         QTest::newRow("a pulse duration with a point")
             << 63 << "teValue_1_OK1"
             << "1.5" << whole.arg("OC1 output: Pulse duration, ms").arg(60000);
+        // An empty field would write a stand-in (0, 1, 1.0) the user never saw.
+        const QString empty("The field \"%1\" is empty: enter a value. The settings were not written.");
+        QTest::newRow("an empty factor")
+            << 53 << "edCoeff_I_L" << "" << empty.arg("Conversion factor, imp/L");
+        QTest::newRow("an empty cut-off") << 53 << "edLitrsKlapan" << "" << empty.arg("Valve cutoff, L");
+        QTest::newRow("an empty period")
+            << 53 << "edPeriod_Off" << "" << empty.arg("Timeout before off on pulse loss, sec");
+        QTest::newRow("an empty threshold")
+            << 53 << "edLevel_beg" << "" << empty.arg("Refuel start threshold by pulses, L");
+        QTest::newRow("an empty pulse duration")
+            << 63 << "teValue_1_OK1" << "" << empty.arg("OC1 output: Pulse duration, ms");
     }
     void aFieldWithoutANumberStopsTheSave() {
         QFETCH(int, type);
@@ -88,16 +90,16 @@ class NumberFieldsSaveTest : public QObject {
         QVERIFY(sim.block() == before);
     }
 
-    void emptyFieldsAndTheLimitsAreWrittenAsShown() {
+    void theLimitsAreWrittenAsShown() {
         SimulatedDevice sim(53);
         auto form = connect(sim);
         QVERIFY(form);
         const auto& s = form->settingsPage->ui;
-        s.edPeriod_Off->setText("");
+        s.edPeriod_Off->setText("0");
         s.edPeriod_Enable->setText("65535");
         s.edEnPerDriver->setText("0");
         s.edLitrsKlapan->setText("99999");
-        s.edCoeff_I_L->setText("");
+        s.edCoeff_I_L->setText("0.00001");
         s.btSaveConfig->click();
         QTRY_VERIFY_WITH_TIMEOUT(test::logText(*form).contains("Configuration written"), 5000);
         QVERIFY(boxes_.isEmpty());
@@ -106,7 +108,7 @@ class NumberFieldsSaveTest : public QObject {
         QCOMPARE(block.periodEnable, std::uint16_t{65535});
         QCOMPARE(block.periodDriver, std::uint16_t{0});
         QCOMPARE(block.valveCutoff, 99999.0f);
-        QCOMPARE(block.conversionFactor, 1.0f);
+        QCOMPARE(block.conversionFactor, 0.00001f);
     }
 };
 

@@ -42,6 +42,12 @@ QString scriptText(const test::GuiHome& home, const char* name) {
     return QString::fromStdString(platform::cp1251ToUtf8(bytes));
 }
 
+// The log line of a written script names it by its whole path.
+QString savedLine(const test::GuiHome& home, const char* name) {
+    const auto path = std::filesystem::absolute(home.path() / name);
+    return QString("File %1 saved").arg(QString::fromStdString(path.string()));
+}
+
 cards::CardList manyCards(std::size_t count) {
     cards::CardList list;
     for (std::size_t i = 0; i < count; ++i) list.push_back({.number = 5000 + i, .format = 1});
@@ -128,7 +134,7 @@ class ScriptsWindowTest : public QObject {
         form->cardsController->model().replaceList(manyCards(3));
         form->menu.MODBUS1->trigger();
 
-        QCOMPARE(test::logLines(*form, "File ModbusCommandsDOZE.txt saved").size(), 1);
+        QCOMPARE(test::logLines(*form, savedLine(*home_, "ModbusCommandsDOZE.txt")).size(), 1);
         QCOMPARE(page.edModBusAddrCR->text(), QString("F9"));
         const QString text = scriptText(*home_, "ModbusCommandsDOZE.txt");
         QVERIFY(text.startsWith("//---"));
@@ -179,7 +185,7 @@ class ScriptsWindowTest : public QObject {
         QVERIFY(applied.wait(15000));
         sim.device.faults().delayMs = 0;
         form->menu.MODBUS1->trigger();
-        QCOMPARE(test::logLines(*form, "File ModbusCommandsVAZA.txt saved").size(), 1);
+        QCOMPARE(test::logLines(*form, savedLine(*home_, "ModbusCommandsVAZA.txt")).size(), 1);
         QVERIFY(scriptText(*home_, "ModbusCommandsVAZA.txt").contains("MODBUSOUT=f0,84,240,1000,"));
     }
 

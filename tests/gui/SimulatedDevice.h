@@ -16,6 +16,7 @@
 #include "gui/app/DeviceController.h"
 #include "gui/app/LogPanel.h"
 #include "gui/app/SessionHooks.h"
+#include "gui/config/SettingsController.h"
 #include "sim/Behaviours.h"
 #include "sim/PtyEndpoint.h"
 #include "sim/SimOptions.h"
@@ -111,6 +112,22 @@ inline QList<QColor> logLines(gui::TForm1& form, const QString& text) {
     for (QTextBlock b = form.mLog->document()->begin(); b.isValid(); b = b.next())
         if (b.text() == text) colours << b.begin().fragment().charFormat().foreground().color();
     return colours;
+}
+
+// The window on a device whose configuration names the window's speed, so that it keeps
+// answering after a save, with the settings page's message boxes kept in `boxes`;
+// nullptr when the device was not connected.
+inline std::unique_ptr<gui::TForm1> openSavingWindow(const GuiHome& home, SimulatedDevice& sim,
+                                                     app::Language language, QStringList& boxes) {
+    auto block = sim.block();
+    std::visit([&](auto& b) { b.port = {sim.device.address(), 4, 0}; }, block);
+    sim.setBlock(block);
+    auto form = openDeviceWindow(home, language);
+    form->settingsController->showWarning = [&boxes](const QString&, const QString& text) {
+        boxes << text;
+    };
+    if (!ConnectionWatch(*form).wait()) return nullptr;
+    return form;
 }
 
 // Offers these simulated devices' ports to the window, the first one chosen at start.

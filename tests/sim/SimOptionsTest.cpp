@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/link/ModbusFrame.h"
+#include "sim/Behaviours.h"
 #include "sim/SimOptions.h"
 #include "sim/VirtualDevice.h"
 #include "support/RunProgram.h"
@@ -36,6 +37,10 @@ TEST(SimOptions, BadValuesAreNamedWithWhatIsAllowed) {
         {{"--password", "short"}, "--password short: the password has 8 characters"},
         {{"--lose-rate", "1001"},
          "--lose-rate 1001: a rate is a decimal number of answers in 1000, 0..1000"},
+        {{"--ignore-writes", "3C"},
+         "--ignore-writes 3C: REG:N, the first register in hexadecimal and a count"},
+        {{"--ignore-writes", "3C:0"}, "--ignore-writes 3C:0: REG:N"},
+        {{"--ignore-writes", "12345:1"}, "--ignore-writes 12345:1: REG:N"},
         {{"--type"}, "--type needs a value"},
         {{"--frobnicate", "1"}, "unknown option --frobnicate"},
         {{"--protection", "1"}, "--protection and --password go together"},
@@ -64,6 +69,30 @@ TEST(SimOptions, ATypeOutsideTheTableIsKept) {
     const auto check = link::validateAnswer(*answer, 0xD3, 1);
     ASSERT_TRUE(check.ok());
     EXPECT_EQ(check.data[1], 99);
+}
+
+// --ignore-writes makes a device that answers every write as done and keeps the named
+// registers as they were, behaviours included (a kept address does not move the device).
+TEST(SimOptions, IgnoredWritesAreAnsweredAndKeepTheRegisters) {
+    std::string error;
+    const auto o = parseSimOptions({"--type", "52", "--ignore-writes", "33:2"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->ignoreWritesFirst, 0x33);
+    EXPECT_EQ(o->ignoreWritesCount, 2);
+    VirtualDevice device(o->device);
+    installBehaviours(device, platform::Clock::system());
+    device.faults().ignoreWritesFirst = o->ignoreWritesFirst;
+    device.faults().ignoreWritesCount = o->ignoreWritesCount;
+    const auto before = device.withMemory([](RegisterMemory& m) { return m.bytes(0x32, 4); });
+    const std::vector<std::uint8_t> data{0x01, 0x02, 0x01, 0xE5, 0x00, 0x07, 0x00, 0x09};
+    const auto answer = device.handleFrame(link::buildWriteRequest(0xF0, 0x32, data));
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(link::validateAnswer(*answer, 0xF0, std::nullopt).ok());
+    const auto after = device.withMemory([](RegisterMemory& m) { return m.bytes(0x32, 4); });
+    EXPECT_EQ(after, (std::vector<std::uint8_t>{0x01, 0x02, before[2], before[3], before[4],
+                                                before[5], 0x00, 0x09}));
+    EXPECT_EQ(device.address(), 0xF0);
+    EXPECT_NE(std::string(kSimUsage).find("--ignore-writes REG:N"), std::string::npos);
 }
 
 TEST(SimOptions, ZrsimSaysWhatWasWrongAndHowToAsk) {

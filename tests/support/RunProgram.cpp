@@ -47,6 +47,8 @@ ProgramResult runProgram(const std::string& path, const std::vector<std::string>
         close(in[1]);
         close(out[0]);
         close(err[0]);
+        if (!input.workingDirectory.empty() && chdir(input.workingDirectory.c_str()) != 0)
+            _exit(127);
         execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }

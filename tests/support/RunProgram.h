@@ -13,11 +13,12 @@ struct ProgramResult {
     std::string err;
 };
 
-// What else a program is started with: text on its standard input (closed after it) and
-// environment variables set on top of the test's own.
+// What else a program is started with: text on its standard input (closed after it),
+// environment variables set on top of the test's own, and the folder it starts in.
 struct ProgramInput {
     std::string standardInput;
     std::vector<std::pair<std::string, std::string>> environment;
+    std::string workingDirectory;  // empty: the test's own
 };
 
 // Runs a program with arguments (no shell), collects both output streams and its exit code.

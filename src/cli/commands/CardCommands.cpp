@@ -60,7 +60,9 @@ bool writeOutput(CliContext& c, const std::string& path, const CardList& list) {
     return false;
 }
 
-int cardsRead(CliContext& c, const std::vector<std::string>& args) {
+int cardsRead(CliContext& c, const std::vector<std::string>& words) {
+    const auto [args, operands] = splitAtEndOfOptions(words);
+    if (!operands.empty()) return kExitUsage;
     bool old = false;
     std::string out;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -92,13 +94,14 @@ struct WriteOptions {
     PasswordOptions password;
 };
 
-std::optional<WriteOptions> parseWrite(std::vector<std::string> args) {
+std::optional<WriteOptions> parseWrite(std::vector<std::string> words) {
     WriteOptions w;
     std::string error;
-    if (!takePasswordOptions(args, w.password, error)) {
+    if (!takePasswordOptions(words, w.password, error)) {
         std::cerr << "zrctl: " << error << "\n";
         return std::nullopt;
     }
+    auto [args, operands] = splitAtEndOfOptions(words);
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--names") {
             w.names = true;
@@ -112,6 +115,10 @@ std::optional<WriteOptions> parseWrite(std::vector<std::string> args) {
         } else {
             return std::nullopt;
         }
+    }
+    for (auto& operand : operands) {
+        if (!w.file.empty()) return std::nullopt;
+        w.file = std::move(operand);
     }
     if (w.file.empty()) return std::nullopt;
     return w;
@@ -168,7 +175,8 @@ int cardsWrite(CliContext& c, const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-int cardsConvert(CliContext& c, const std::vector<std::string>& args) {
+int cardsConvert(CliContext& c, const std::vector<std::string>& words) {
+    const auto [args, operands] = splitAtEndOfOptions(words);
     std::vector<std::string> files;
     std::uint8_t type = link::kTypeDoze;
     int item = 2;  // "Шестнадцатеричный (HEX)", as a device starts
@@ -193,6 +201,7 @@ int cardsConvert(CliContext& c, const std::vector<std::string>& args) {
             files.push_back(args[i]);
         }
     }
+    files.insert(files.end(), operands.begin(), operands.end());
     if (files.size() != 2) return kExitUsage;
     if (cardFileKindOf(files[1], "") == CardFileKind::TextList) {
         std::cerr << "zrctl: text lists are read only\n";
@@ -215,7 +224,8 @@ int cardsConvert(CliContext& c, const std::vector<std::string>& args) {
 
 }  // namespace
 
-int runCardNumber(CliContext&, const std::vector<std::string>& args) {
+int runCardNumber(CliContext&, const std::vector<std::string>& words) {
+    const auto [args, operands] = splitAtEndOfOptions(words);
     int format = kFormatHex;
     bool fixed = false;
     std::optional<std::string> text;
@@ -231,6 +241,10 @@ int runCardNumber(CliContext&, const std::vector<std::string>& args) {
         } else {
             return kExitUsage;
         }
+    }
+    for (const auto& operand : operands) {
+        if (text) return kExitUsage;
+        text = operand;
     }
     if (!text) return kExitUsage;
     const std::uint64_t number =

@@ -21,13 +21,14 @@ struct WriteRequest {
     PasswordOptions password;
 };
 
-std::optional<WriteRequest> parseWrite(std::vector<std::string> args) {
+std::optional<WriteRequest> parseWrite(std::vector<std::string> words) {
     WriteRequest w;
     std::string error;
-    if (!takePasswordOptions(args, w.password, error)) {
+    if (!takePasswordOptions(words, w.password, error)) {
         std::cerr << "zrctl: " << error << "\n";
         return std::nullopt;
     }
+    const auto [args, operands] = splitAtEndOfOptions(words);
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--raw" && i + 1 < args.size()) {
             w.raw = parseHexBytes(args[++i]);
@@ -43,6 +44,14 @@ std::optional<WriteRequest> parseWrite(std::vector<std::string> args) {
             std::cerr << "zrctl: unexpected argument " << args[i] << "\n";
             return std::nullopt;
         }
+    }
+    // After "--" only assignments follow.
+    for (const auto& operand : operands) {
+        if (operand.find('=') == std::string::npos) {
+            std::cerr << "zrctl: unexpected argument " << operand << "\n";
+            return std::nullopt;
+        }
+        w.assignments.push_back(operand);
     }
     // What no device could take is refused before the device is opened and read.
     if (w.raw && w.raw->size() != config::kReaderBlockBytes &&
@@ -124,12 +133,13 @@ int runWrite(CliContext& c, const std::vector<std::string>& args) {
 
 int runConfig(CliContext& c, const std::vector<std::string>& args) {
     if (args.empty()) return kExitUsage;
-    if (args[0] == "read") return args.size() == 1 ? runRead(c) : kExitUsage;
+    if (args[0] == "read") return withoutEndOfOptions(args).size() == 1 ? runRead(c) : kExitUsage;
     if (args[0] == "write") return runWrite(c, {args.begin() + 1, args.end()});
     return kExitUsage;
 }
 
-int runClock(CliContext& c, const std::vector<std::string>& args) {
+int runClock(CliContext& c, const std::vector<std::string>& words) {
+    const auto args = withoutEndOfOptions(words);
     if (args.size() != 1 || args[0] != "set") return kExitUsage;
     if (!identifyDevice(c)) return kExitFailure;
     const bool set =

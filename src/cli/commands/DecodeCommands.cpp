@@ -14,7 +14,8 @@ std::optional<scripts::DecoderFamily> decoderFamilyNamed(const std::string& name
     return std::nullopt;
 }
 
-int runDecode(CliContext&, const std::vector<std::string>& args) {
+int runDecode(CliContext&, const std::vector<std::string>& words) {
+    const auto [args, operands] = splitAtEndOfOptions(words);
     auto family = std::optional(scripts::DecoderFamily::None);
     std::optional<std::string> line;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -25,6 +26,10 @@ int runDecode(CliContext&, const std::vector<std::string>& args) {
         else
             return kExitUsage;
         if (!family) return kExitUsage;
+    }
+    for (const auto& operand : operands) {
+        if (line) return kExitUsage;
+        line = operand;
     }
     if (!line) return kExitUsage;
     const scripts::DecodedLine decoded = scripts::decodeCommandLine(*line, *family);

@@ -1,5 +1,6 @@
 #include "cli/commands/ExportCommands.h"
 
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -16,6 +17,7 @@
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Cp1251.h"
 #include "core/platform/NumberText.h"
+#include "core/platform/Paths.h"
 #include "core/scripts/ScriptExport.h"
 #include "core/protection/ProtectionData.h"
 #include "core/config/UserString.h"
@@ -94,8 +96,10 @@ std::optional<ExportOptions> parseExport(std::vector<std::string> args, bool wit
     std::string error;
     if (!takePasswordOptions(args, o.passwordOptions, error)) return refused(error);
     if (o.passwordOptions.fromStdin && !o.password) o.password = "-";
-    for (std::size_t i = 0; i < args.size(); ++i)
-        if (!parseOption(args, i, o)) return std::nullopt;
+    const auto [words, operands] = splitAtEndOfOptions(args);
+    if (!operands.empty()) return refused("unexpected argument " + operands.front());
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (!parseOption(words, i, o)) return std::nullopt;
     if (o.out.empty()) return refused("--out FILE is missing");
     if (!withPort && !o.typeCode)
         return refused("--family is needed when no device is read (--port)");
@@ -255,7 +259,10 @@ int runExport(CliContext& c, const std::vector<std::string>& args) {
         c.log.error(tr2("Не удалось записать файл ", "Cannot write file ") + o->out + ": " + error);
         return kExitFailure;
     }
-    std::cout << "file=" << o->out << "\n"
+    // The whole path: a relative name alone would not tell where it went.
+    std::error_code ec;
+    const auto full = std::filesystem::absolute(platform::pathFromUtf8(o->out), ec);
+    std::cout << "file=" << (ec ? o->out : platform::utf8Of(full)) << "\n"
               << "address=" << config::addressText(script->address) << "\n"
               << "cards=" << script->cards.size() << "\n";
     return kExitOk;

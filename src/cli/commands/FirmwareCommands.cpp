@@ -24,9 +24,10 @@ namespace {
 int runInfo(CliContext& c, std::vector<std::string> args) {
     std::optional<std::string> type;
     std::optional<std::string> serial;
-    if (!takeOption(args, "--type", type) || !takeOption(args, "--serial", serial) ||
-        args.size() != 1)
+    if (!takeOption(args, "--type", type) || !takeOption(args, "--serial", serial))
         return kExitUsage;
+    args = withoutEndOfOptions(args);
+    if (args.size() != 1) return kExitUsage;
     firmware::ImageTarget target{52, 0};
     if (type) {
         const auto v = decimalIn(*type, 0, 255);
@@ -91,6 +92,7 @@ std::optional<std::int64_t> decimalIn(const std::string& text, std::int64_t min,
 bool takeOption(std::vector<std::string>& args, const std::string& name,
                 std::optional<std::string>& value) {
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") break;  // operands from here on
         if (args[i] != name) continue;
         if (i + 1 >= args.size()) return false;
         value = args[i + 1];
@@ -160,7 +162,8 @@ bool identifiedSession(CliContext& c, session::DeviceSession& s) {
     return false;
 }
 
-int runFlash(CliContext& c, const std::vector<std::string>& args) {
+int runFlash(CliContext& c, const std::vector<std::string>& words) {
+    const auto args = withoutEndOfOptions(words);
     if (args.size() != 1) return kExitUsage;
     link::LinkState state;
     FlashEvents events(c.log);

@@ -24,7 +24,7 @@ int runSearchLoader(CliContext& c, std::vector<std::string> args) {
     std::optional<std::string> flashFile;
     std::optional<std::string> type;
     if (!takeOption(args, "--seconds", seconds) || !takeOption(args, "--flash", flashFile) ||
-        !takeOption(args, "--type", type) || !args.empty())
+        !takeOption(args, "--type", type) || !withoutEndOfOptions(args).empty())
         return kExitUsage;
     const auto limit = seconds ? decimalIn(*seconds, 1, 86400) : 30L;
     const auto typeOption = type ? decimalIn(*type, 1, 255) : 0L;

@@ -33,7 +33,8 @@ std::string noServerText() {
 int runFetch(CliContext& c, std::vector<std::string> args) {
     firmware::UpdateServer server;
     std::filesystem::path storeFolder;
-    if (!takeUpdateOptions(args, server, storeFolder) || !args.empty()) return kExitUsage;
+    if (!takeUpdateOptions(args, server, storeFolder) || !withoutEndOfOptions(args).empty())
+        return kExitUsage;
     if (!server.configured()) {
         c.log.error(noServerText());
         return kExitFailure;
@@ -54,6 +55,9 @@ int runCheck(CliContext& c, std::vector<std::string> args) {
     firmware::UpdateServer server;
     std::filesystem::path storeFolder;
     if (!takeUpdateOptions(args, server, storeFolder)) return kExitUsage;
+    const auto [answers, operands] = splitAtEndOfOptions(args);
+    if (!operands.empty()) return kExitUsage;
+    args = answers;
     bool accept = false;
     for (const auto& a : args) {
         if (a == "--yes")

@@ -8,8 +8,10 @@
 
 namespace zr::cli {
 
-int runHelp(CliContext& c, const std::vector<std::string>& args) {
+int runHelp(CliContext& c, const std::vector<std::string>& words) {
+    const auto [args, operands] = splitAtEndOfOptions(words);
     std::string host;
+    if (!operands.empty()) return kExitUsage;
     if (args.size() == 3 && args[0] == "update" && args[1] == "--host")
         host = args[2];
     else if (args.size() == 1 && args[0] == "update")

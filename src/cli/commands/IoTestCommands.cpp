@@ -9,7 +9,9 @@
 
 namespace zr::cli {
 
-int runIoTest(CliContext& c, const std::vector<std::string>& args) {
+int runIoTest(CliContext& c, const std::vector<std::string>& words) {
+    const auto [args, operands] = splitAtEndOfOptions(words);
+    if (!operands.empty()) return kExitUsage;
     bool yes = false;
     for (const auto& a : args) {
         if (a != "--yes") return kExitUsage;

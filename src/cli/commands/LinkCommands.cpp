@@ -28,13 +28,13 @@ void logExchangeFailure(CliContext& c, const char* ruSubject, const char* enSubj
 }  // namespace
 
 int runPorts(CliContext&, const std::vector<std::string>& args) {
-    if (!args.empty()) return kExitUsage;
+    if (!withoutEndOfOptions(args).empty()) return kExitUsage;
     for (const auto& name : platform::listPorts()) std::cout << name << "\n";
     return kExitOk;
 }
 
 int runIdentify(CliContext& c, const std::vector<std::string>& args) {
-    if (!args.empty()) return kExitUsage;
+    if (!withoutEndOfOptions(args).empty()) return kExitUsage;
     const auto device = identifyDevice(c);
     if (!device) return kExitFailure;
     const link::DeviceIdentity& id = device->identity;
@@ -50,7 +50,8 @@ int runIdentify(CliContext& c, const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-int runRead(CliContext& c, const std::vector<std::string>& args) {
+int runRead(CliContext& c, const std::vector<std::string>& words) {
+    const auto args = withoutEndOfOptions(words);
     if (args.size() != 2) return kExitUsage;
     const auto reg = parseRegister(args[0]);
     const auto count = platform::parseDecimalDigits(args[1], link::kMaxReadCount);
@@ -71,7 +72,8 @@ int runRead(CliContext& c, const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-int runWrite(CliContext& c, const std::vector<std::string>& args) {
+int runWrite(CliContext& c, const std::vector<std::string>& words) {
+    const auto args = withoutEndOfOptions(words);
     if (args.size() != 2) return kExitUsage;
     const auto reg = parseRegister(args[0]);
     const auto data = parseHexBytes(args[1]);

@@ -74,7 +74,9 @@ bool writable(CliContext& c, const std::string& path) {
     return false;
 }
 
-int logRead(CliContext& c, const std::vector<std::string>& args) {
+int logRead(CliContext& c, const std::vector<std::string>& words) {
+    const auto [args, operands] = splitAtEndOfOptions(words);
+    if (!operands.empty()) return kExitUsage;
     std::string out;
     std::string csv;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -123,7 +125,8 @@ int logRead(CliContext& c, const std::vector<std::string>& args) {
 int logErase(CliContext& c, std::vector<std::string> args) {
     PasswordOptions options;
     std::string error;
-    if (!takePasswordOptions(args, options, error) || !args.empty()) return kExitUsage;
+    if (!takePasswordOptions(args, options, error) || !withoutEndOfOptions(args).empty())
+        return kExitUsage;
     const auto device = fuelController(c);
     if (!device) return kExitFailure;
     const auto r =

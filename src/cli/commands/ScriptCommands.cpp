@@ -27,7 +27,8 @@ struct RunOptions {
     std::optional<scripts::DecoderFamily> family;
 };
 
-std::optional<RunOptions> parseRun(const std::vector<std::string>& args) {
+std::optional<RunOptions> parseRun(const std::vector<std::string>& words) {
+    const auto [args, operands] = splitAtEndOfOptions(words);
     RunOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--dry-run") {
@@ -40,6 +41,10 @@ std::optional<RunOptions> parseRun(const std::vector<std::string>& args) {
         } else {
             return std::nullopt;
         }
+    }
+    for (const auto& operand : operands) {
+        if (!o.file.empty()) return std::nullopt;
+        o.file = operand;
     }
     if (o.file.empty()) return std::nullopt;
     return o;

@@ -51,9 +51,9 @@ int protectSet(CliContext& c, const std::vector<std::string>& args) {
     std::vector<std::string> rest(args.begin() + 1, args.end());
     PasswordOptions options;
     std::string error;
-    if (!takePasswordOptions(rest, options, error) || rest.empty() || rest.size() > 2 ||
-        (rest[0] != "1" && rest[0] != "2"))
-        return kExitUsage;
+    if (!takePasswordOptions(rest, options, error)) return kExitUsage;
+    rest = withoutEndOfOptions(rest);
+    if (rest.empty() || rest.size() > 2 || (rest[0] != "1" && rest[0] != "2")) return kExitUsage;
     const auto password = passwordArgument(rest, 1);
     if (!password) return kExitUsage;
     const auto device = protectedDevice(c);
@@ -103,8 +103,11 @@ int protectReset(CliContext& c, const std::string& responseKey) {
 
 }  // namespace
 
-int runProtect(CliContext& c, const std::vector<std::string>& args) {
-    if (args.empty()) return kExitUsage;
+int runProtect(CliContext& c, const std::vector<std::string>& words) {
+    if (words.empty()) return kExitUsage;
+    // "set" takes options of its own; the others take operands only.
+    if (words[0] == "set") return protectSet(c, words);
+    const auto args = withoutEndOfOptions(words);
     const std::string& what = args[0];
     if (what == "level" && args.size() == 1) {
         if (!protectedDevice(c)) return kExitFailure;
@@ -116,7 +119,6 @@ int runProtect(CliContext& c, const std::vector<std::string>& args) {
         std::cout << "level=" << *level << "\n";
         return kExitOk;
     }
-    if (what == "set") return protectSet(c, args);
     if (what == "remove") return protectRemove(c, args);
     if (what == "request" && args.size() == 1) return protectRequest(c);
     if (what == "reset" && args.size() == 2) return protectReset(c, args[1]);
@@ -125,7 +127,7 @@ int runProtect(CliContext& c, const std::vector<std::string>& args) {
 
 int runId(CliContext& c, const std::vector<std::string>& args) {
     if (args.empty()) return kExitUsage;
-    if (args[0] == "read" && args.size() == 1) {
+    if (args[0] == "read" && withoutEndOfOptions(args).size() == 1) {
         if (!identifyDevice(c)) return kExitFailure;
         const auto text =
             config::readUserString(c.link, c.log, config::UserStringReader::Button);
@@ -140,7 +142,9 @@ int runId(CliContext& c, const std::vector<std::string>& args) {
     std::vector<std::string> rest(args.begin() + 1, args.end());
     PasswordOptions options;
     std::string error;
-    if (!takePasswordOptions(rest, options, error) || rest.size() != 1) return kExitUsage;
+    if (!takePasswordOptions(rest, options, error)) return kExitUsage;
+    rest = withoutEndOfOptions(rest);
+    if (rest.size() != 1) return kExitUsage;
     const std::string raw = platform::utf8ToCp1251(rest[0]);
     if (platform::cp1251ToUtf8(raw) != rest[0] || raw.size() > config::kUserStringMaxLength) {
         std::cerr

@@ -51,7 +51,9 @@ void pollEvery200ms(session::DeviceSession& s, platform::Clock& clock, const std
     }
 }
 
-int runWatch(CliContext& c, const std::vector<std::string>& args) {
+int runWatch(CliContext& c, const std::vector<std::string>& words) {
+    const auto [args, operands] = splitAtEndOfOptions(words);
+    if (!operands.empty()) return kExitUsage;
     long seconds = -1;
     if (args.size() == 2 && args[0] == "--seconds") {
         const auto given = platform::parseDecimalDigits(args[1], 1000000000);
@@ -76,8 +78,9 @@ int runWatch(CliContext& c, const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-int runSearch(CliContext& c, const std::vector<std::string>& args) {
-    if (args.size() != 2 || args[0] != "--mode" || args[1].size() != 1 || args[1][0] < '0' ||
+int runSearch(CliContext& c, const std::vector<std::string>& words) {
+    const auto [args, operands] = splitAtEndOfOptions(words);
+    if (!operands.empty() || args.size() != 2 || args[0] != "--mode" || args[1].size() != 1 || args[1][0] < '0' ||
         args[1][0] > '2')
         return kExitUsage;
     link::LinkState state;

@@ -34,7 +34,11 @@ std::optional<long> positive(const std::string& text, long max) {
     return v;
 }
 
-std::optional<TagOptions> parseTagOptions(const std::vector<std::string>& args) {
+std::optional<TagOptions> parseTagOptions(const std::vector<std::string>& words) {
+    auto [args, operands] = splitAtEndOfOptions(words);
+    // The serial part may come as the one operand after "--".
+    if (args.size() == 1 && operands.size() == 1) args.push_back(operands[0]);
+    else if (!operands.empty()) return std::nullopt;
     if (args.size() < 2 || args[0] != "write") return std::nullopt;
     TagOptions o;
     const auto n = positive(args[1], 65535);

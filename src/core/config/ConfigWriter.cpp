@@ -1,8 +1,10 @@
 #include "core/config/ConfigWriter.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "core/app/Language.h"
+#include "core/config/ConfigDifferences.h"
 #include "core/config/ConnectionGuard.h"
 #include "core/config/DeviceClock.h"
 #include "core/link/Identification.h"
@@ -29,18 +31,51 @@ class AddressScope {
     std::uint8_t saved_;
 };
 
+// Logs a failed write; a write the device answered is logged once it has been checked.
 link::Exchange writeBlock(link::ModbusLink& link, app::Log& log, const DeviceConfig& block,
                           int speedIndex) {
     log.info(tr2("Запись конфигурации", "Write configuration"));
     const link::Exchange ex =
         link.writeRegisters(kRegConfig, encodeConfig(block), link::writeTimeout(speedIndex));
-    if (ex.ok())
-        log.info(tr2("Конфигурация записана", "Configuration written"));
-    else if (ex.answered())
+    if (ex.ok()) return ex;
+    if (ex.answered())
         log.error(tr2("Конфигурация - ошибка в ответе", "Configuration: response error"));
     else
         log.error(tr2("Конфигурация - ошибка в отправке", "Configuration: send error"));
     return ex;
+}
+
+// A device may answer a write and keep some fields as they were (a bit its block does not
+// have, a value it refuses): the block is read back and every field it holds otherwise
+// than written is named, in place of the success line. It is read at `addresses` in turn
+// (a device that kept its old address answers there) and the link stays at the address
+// that answered, or at the first one.
+bool checkWrittenBlock(link::ModbusLink& link, app::Log& log, const DeviceConfig& block,
+                       int speedIndex, std::initializer_list<std::uint8_t> addresses,
+                       SaveConfigResult& r) {
+    const auto registers = static_cast<std::uint16_t>(encodeConfig(block).size() / 2);
+    for (const std::uint8_t address : addresses) {
+        link.setAddress(address);
+        const link::Exchange ex =
+            link.readRegisters(kRegConfig, registers, link::readTimeout(speedIndex));
+        if (ex.ok()) {
+            r.readBack = decodeConfig(layoutOf(block), ex.data);
+            break;
+        }
+    }
+    if (!r.readBack) {
+        link.setAddress(*addresses.begin());
+        log.error(tr2("Конфигурация - не считана для проверки записи",
+                      "Configuration: not read back to check the write"));
+        return false;
+    }
+    r.notTaken = differingFields(block, *r.readBack);
+    if (r.notTaken.empty()) {
+        log.info(tr2("Конфигурация записана", "Configuration written"));
+        return true;
+    }
+    for (const std::string& line : notTakenLines(r.notTaken)) log.error(line);
+    return false;
 }
 
 // The answer to a block that moves the device was lost, and with it the news whether the
@@ -94,13 +129,20 @@ SaveConfigResult saveConfiguration(link::ModbusLink& link, platform::Clock& cloc
     AddressScope scope(link);
     r.blockSent = true;
     const link::Exchange sent = writeBlock(link, log, in.block, in.pcSpeedIndex);
-    r.written = sent.ok();
 
     const std::uint8_t newAddress = portOf(in.block).address;
     r.addressChanged = newAddress != in.deviceAddress;
     // The device listens at its new address from the moment it took the block: the rest
     // of this save follows it there, or the device would be left unlocked.
-    if (r.written && r.addressChanged) link.setAddress(newAddress);
+    if (sent.ok() && r.addressChanged) {
+        r.written = checkWrittenBlock(link, log, in.block, in.pcSpeedIndex,
+                                      {newAddress, in.deviceAddress}, r);
+        // It answered at its old address: it kept it, and nothing moved.
+        if (link.address() == in.deviceAddress) r.addressChanged = false;
+    } else if (sent.ok()) {
+        r.written =
+            checkWrittenBlock(link, log, in.block, in.pcSpeedIndex, {in.deviceAddress}, r);
+    }
     bool deviceLost = false;
     if (!sent.answered() && r.addressChanged) {
         const auto at = findMovedDevice(link, clock, log, newAddress, in.deviceAddress);
@@ -116,7 +158,8 @@ SaveConfigResult saveConfiguration(link::ModbusLink& link, platform::Clock& cloc
             config::writeUserStringWithConfiguration(link, clock, log, *in.userString, password);
         r.unlock.currentPassword = idWrite.unlock.currentPassword;
     }
-    r.speedChanged = portOf(in.block).speed != in.pcSpeedIndex;
+    // A speed the device did not take changes nothing.
+    r.speedChanged = portOf(r.readBack ? *r.readBack : in.block).speed != in.pcSpeedIndex;
     if (r.speedChanged)
         log.error(
             tr2("Смена скорости прибора.\nВыключите и включите прибор.\nСмените скорость в "

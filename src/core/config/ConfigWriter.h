@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/app/Log.h"
+#include "core/config/ConfigDifferences.h"
 #include "core/config/DeviceConfig.h"
 #include "core/link/ModbusLink.h"
 #include "core/platform/Clock.h"
@@ -29,7 +31,13 @@ struct SaveConfigInput {
 
 struct SaveConfigResult {
     bool blockSent = false;  // the write was made: `block` is the new image
-    bool written = false;    // and the device took it
+    // and the device answered it and holds every field as written (read back and
+    // compared)
+    bool written = false;
+    // The block as read back after an answered write: what the device holds now.
+    std::optional<DeviceConfig> readBack;
+    // The fields the device holds otherwise than written, named as the page shows them.
+    std::vector<ConfigFieldDifference> notTaken;
     // The card number format differs from the image's: new cards captured so far were
     // shown in the old format, and the caller empties their list.
     bool cardFormatChanged = false;

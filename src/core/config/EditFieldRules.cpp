@@ -65,6 +65,12 @@ std::string decimalNumberExpected(std::string_view fieldCaption) {
                "settings were not written.");
 }
 
+std::string valueExpected(std::string_view fieldCaption) {
+    return app::tr2("Поле «", "The field \"") + std::string(fieldCaption) +
+           app::tr2("» пусто: впишите значение. Настройки не записаны.",
+                    "\" is empty: enter a value. The settings were not written.");
+}
+
 std::string clampThreshold(std::string text) {
     if (text.empty()) return text;
     const int value = parseDecimalInt(text).value_or(0);

@@ -29,15 +29,18 @@ inline constexpr int kPeriodLimit = 65535;
 inline constexpr std::size_t kPeriodMaxLength = 5;
 std::string limitPeriodValue(std::string text);
 
-// Whether a save can take a field's text as it stands: empty (the field's default), or a
-// whole number from 0 to `limit`; for the decimal fields, a number with "." as the
-// separator. A text that is neither is refused with the field named, nothing written.
+// Whether a field's text reads as it stands: empty, or a whole number from 0 to `limit`;
+// for the decimal fields, a number with "." as the separator. A text that is neither is
+// refused with the field named, nothing written; so is an empty field (valueExpected).
 bool holdsWholeNumber(std::string_view text, int limit);
 bool holdsDecimalNumber(std::string_view text);
 
 // The message refusing a save over a field, named by its caption.
 std::string wholeNumberExpected(std::string_view fieldCaption, int limit);
 std::string decimalNumberExpected(std::string_view fieldCaption);
+// An empty number field refuses the save too: writing a stand-in value (0, 1, 1.0) would
+// change the device without the user having seen the value.
+std::string valueExpected(std::string_view fieldCaption);
 
 // The threshold field on leaving it: above 5 becomes "5", below 1 becomes "1" (a text
 // that is no number counts as 0); an empty field stays empty.

@@ -20,7 +20,9 @@ InterfaceWord buildPort(const PortPage& p, const InterfaceWord& image, BlockLayo
     return w;
 }
 
-CardReading buildCards(const CardReadingPage& p, const CardReading& image, bool wiegandInterface) {
+CardReading buildCards(const CardReadingPage& p, const CardReading& image, bool wiegandInterface,
+                       BlockLayout layout) {
+    const bool fuel = layout == BlockLayout::Fuel;
     CardReading w;
     w.emMarine = p.cbE_Marine;
     w.hid = p.cbHID;
@@ -28,11 +30,12 @@ CardReading buildCards(const CardReadingPage& p, const CardReading& image, bool 
     w.wiegand = wiegandInterface ? chosen(p.cbWiegandList, image.wiegand) : (p.cbI_Class ? 1 : 0);
     w.cardFormat = chosen(p.cbCardFormat, image.cardFormat);
     w.holdReliability = chosen(p.cbErrCard, image.holdReliability);
-    w.oneWireOutput = p.cbOneWireEn;
+    // A box of the other family's block stands for no bit of this one, whatever it holds.
+    w.oneWireOutput = !fuel && p.cbOneWireEn;
     w.enableAck = p.cbEnableAck;
-    w.inverseByteOrder = p.cbInverse;
-    w.legacy = p.cbLegacy;
-    w.oldVrfc = p.cbOldVRFC;
+    w.inverseByteOrder = fuel && p.cbInverse;
+    w.legacy = !fuel && p.cbLegacy;
+    w.oldVrfc = fuel && p.cbOldVRFC;
     w.doubleRead = p.cbDoubleRead;
     return w;
 }
@@ -47,7 +50,7 @@ FuelConfig buildFuelConfig(const FuelSettingsPage& p, const FuelConfig& image,
     c.valveMode = chosen(p.cbKlapan_Mode, image.valveMode);
     c.damping = chosen(p.cbDamp, image.damping);
     c.port = buildPort(p.port, image.port, BlockLayout::Fuel);
-    c.cards = buildCards(p.cards, image.cards, wiegandInterface);
+    c.cards = buildCards(p.cards, image.cards, wiegandInterface, BlockLayout::Fuel);
     c.periodOff = wordFieldValue(p.edPeriod_Off);
     c.periodEnable = wordFieldValue(p.edPeriod_Enable);
     c.periodDriver = wordFieldValue(p.edEnPerDriver);
@@ -67,7 +70,7 @@ ReaderConfig buildReaderConfig(const ReaderSettingsPage& p, const ReaderConfig& 
     c.mode = {chosen(p.cbModeOK1, image.mode[0]), chosen(p.cbModeOK2, image.mode[1])};
     c.inverted = {p.cbOK1, p.cbOK2};
     c.port = buildPort(p.port, image.port, BlockLayout::Reader);
-    c.cards = buildCards(p.cards, image.cards, wiegandInterface);
+    c.cards = buildCards(p.cards, image.cards, wiegandInterface, BlockLayout::Reader);
     c.value1 = {wordFieldValue(p.teValue_1_OK1), wordFieldValue(p.teValue_1_OK2)};
     c.value2 = {wordFieldValue(p.teValue_2_OK1), wordFieldValue(p.teValue_2_OK2)};
     return c;

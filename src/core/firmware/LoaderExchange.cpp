@@ -20,9 +20,13 @@ link::Bytes LoaderExchange::transact(std::span<const std::uint8_t> frame, std::s
     if (!transport_.isOpen()) return answer;
     transport_.purge();
     if (!transport_.write(frame)) return answer;
-    if (expected == 0) return collectFramed(timeout);
+    // The loader's answer time counts from the moment the request has left the line: at
+    // 9600 bit/s a full block takes longer on the wire than the wait for its answer.
+    const auto wait =
+        timeout + std::chrono::ceil<std::chrono::milliseconds>(transport_.sendTime(frame.size()));
+    if (expected == 0) return collectFramed(wait);
     answer.resize(expected);
-    answer.resize(transport_.read(answer, timeout));
+    answer.resize(transport_.read(answer, wait));
     return answer;
 }
 

@@ -44,7 +44,8 @@ class LoaderExchange {
                       std::span<const std::uint8_t> payload) const;
 
     // The raw bytes of one exchange: empty when the port is closed, the write failed or
-    // nothing arrived.
+    // nothing arrived. `timeout` counts from the end of the request's transmission: the
+    // time the frame takes on the wire at the line's speed and format comes on top.
     link::Bytes transact(std::span<const std::uint8_t> frame, std::size_t expected,
                          std::chrono::milliseconds timeout);
 

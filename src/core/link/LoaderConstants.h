@@ -23,4 +23,10 @@ inline constexpr std::uint8_t kLoaderBroadcast = 0xFF;
 // First data byte of an answer that accepts a block or the restart.
 inline constexpr std::uint8_t kLoaderAccepted = 0x80;
 
+// A device stuck in its loader listens at 115200 bit/s, 8-N-1 (speed list entry 4, format
+// list entry 0), whatever line settings its application had: the faulty-controller
+// search probes there.
+inline constexpr int kLoaderSearchSpeedIndex = 4;
+inline constexpr int kLoaderSearchFormatIndex = 0;
+
 }  // namespace zr::link

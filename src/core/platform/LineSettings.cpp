@@ -28,6 +28,12 @@ int LineSettings::bitsPerCharacter() const {
     return 1 + 8 + (parity() == Parity::None ? 0 : 1) + stopBits();
 }
 
+std::chrono::microseconds LineSettings::wireTime(std::size_t bytes) const {
+    if (baud <= 0) return {};
+    const auto bits = static_cast<long long>(bytes) * bitsPerCharacter();
+    return std::chrono::microseconds((bits * 1000000 + baud - 1) / baud);
+}
+
 int speedFromIndex(int index) { return kSpeeds[static_cast<std::size_t>(wrap(index, kSpeedCount))]; }
 
 std::optional<int> speedIndexOf(int baud) {

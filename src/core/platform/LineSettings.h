@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,9 @@ struct LineSettings {
     int stopBits() const;
     // Start bit + 8 data bits + parity + stop bits: the time of one character on the wire.
     int bitsPerCharacter() const;
+    // How long `bytes` characters take on the wire at this speed and format, rounded up to
+    // the next microsecond.
+    std::chrono::microseconds wireTime(std::size_t bytes) const;
     bool operator==(const LineSettings&) const = default;
 };
 

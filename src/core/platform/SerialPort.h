@@ -36,6 +36,9 @@ public:
     void purge() override;
     bool write(std::span<const std::uint8_t> bytes) override;
     std::size_t read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
+    std::chrono::microseconds sendTime(std::size_t bytes) const override {
+        return settings_.wireTime(bytes);
+    }
 
 private:
 #ifdef _WIN32

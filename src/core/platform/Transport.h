@@ -21,6 +21,13 @@ public:
     // Reads until buffer.size() bytes are in or the time-out has passed, whichever comes
     // first, and returns how many arrived. Returns the moment the last byte is in.
     virtual std::size_t read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) = 0;
+    // How long `bytes` take to leave on the line once written: a write returns as soon as
+    // the driver has the bytes, so a wait for the answer starts that much early. Zero for
+    // a line without a speed of its own.
+    virtual std::chrono::microseconds sendTime(std::size_t bytes) const {
+        (void)bytes;
+        return {};
+    }
 };
 
 }  // namespace zr::platform

@@ -63,6 +63,8 @@ ControlChanges familyLayout(std::uint8_t typeCode, const FamilyContext& context)
     showAll(out, {"gbTypeCard", "Label14", "cbErrCard", "Label3", "cbCardFormat"}, !tag);
     out.push_back(show("cbLegacy", reader && context.cardFormatIndex == 1));
     showAll(out, {"cbOldVRFC", "ImageOldFormat", "cbInverse", "ImageInfo"}, fuel);
+    // Only the readers' block has the 1-Wire output bit.
+    out.push_back(show("cbOneWireEn", !fuel));
     if (fuel) out.push_back(enable("cbOldVRFC", context.cardFormatIndex == 1 || context.cardFormatIndex == 2));
     showAll(out, {"lbId_M", "pId_M"}, tag);
     if (tag) out.push_back(setText("lbId_M", tr2("Идентификатор магнитной метки", "Magnetic tag ID")));

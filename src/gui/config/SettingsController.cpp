@@ -181,6 +181,7 @@ bool SettingsController::numberFieldsHoldNumbers() {
         fields = {{ui_.edPeriod_Off, ui_.Label4, config::kPeriodLimit},
                   {ui_.edPeriod_Enable, ui_.Label21, config::kPeriodLimit},
                   {ui_.edEnPerDriver, ui_.Label2, config::kPeriodLimit},
+                  {ui_.edLevel_beg, ui_.Label13, 0xFF},
                   {ui_.edCoeff_I_L, ui_.Label22, 0},
                   {ui_.edLitrsKlapan, ui_.lbLitrsKlapan, 0}};
     } else {
@@ -190,19 +191,22 @@ bool SettingsController::numberFieldsHoldNumbers() {
                   {ui_.teValue_2_OK2, ui_.lbValue_2_OK2, config::kOutputValueLimit}};
     }
     for (const Field& f : fields) {
-        // An output value the mode does not use is not shown: the user could not mend it.
-        if (!isFuel(typeCode_) && f.edit->isHidden()) continue;
+        // A field the layout does not show (an output value its mode does not use) could
+        // not be mended by the user.
+        if (f.edit->isHidden()) continue;
         const std::string text = f.edit->text().toStdString();
-        const bool good = f.wholeLimit > 0 ? config::holdsWholeNumber(text, f.wholeLimit)
-                                           : config::holdsDecimalNumber(text);
+        const bool good = !text.empty() && (f.wholeLimit > 0
+                                                ? config::holdsWholeNumber(text, f.wholeLimit)
+                                                : config::holdsDecimalNumber(text));
         if (good) continue;
         QString caption = f.caption->text().simplified();
         // The output's values share their captions: the group tells which output.
         if (!isFuel(typeCode_))
             caption = (out1->isAncestorOf(f.edit) ? out1 : out2)->title() + ": " + caption;
-        const std::string message =
-            f.wholeLimit > 0 ? config::wholeNumberExpected(caption.toStdString(), f.wholeLimit)
-                             : config::decimalNumberExpected(caption.toStdString());
+        const std::string name = caption.toStdString();
+        const std::string message = text.empty()       ? config::valueExpected(name)
+                                    : f.wholeLimit > 0 ? config::wholeNumberExpected(name, f.wholeLimit)
+                                                       : config::decimalNumberExpected(name);
         f.edit->setFocus();
         f.edit->selectAll();
         if (showWarning)
@@ -258,7 +262,9 @@ void SettingsController::saved(const config::DeviceConfig& block,
                                const config::SaveConfigResult& r) {
     protection_.unlocked(r.unlock);
     if (r.blockSent) {
-        image_ = block;
+        // What the device holds now, when it was read back: a field it did not take is not
+        // what the next save compares with.
+        image_ = r.readBack ? *r.readBack : block;
         pushPollOptions();
     }
     if (r.written) pageSaved_ = block;

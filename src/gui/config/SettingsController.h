@@ -49,8 +49,9 @@ class SettingsController : public QObject {
 
     // The block a save would write, built from the page on top of the image.
     config::DeviceConfig blockFromPage() const;
-    // The number fields a save writes hold numbers of their kinds; otherwise the user is
-    // told which field is wrong, it gets the focus, and false comes back.
+    // The number fields a save writes hold numbers of their kinds, none left empty;
+    // otherwise the user is told which field is wrong, it gets the focus, and false comes
+    // back.
     bool numberFieldsHoldNumbers();
 
     // The page holds edits not written to the device: it differs from what it showed

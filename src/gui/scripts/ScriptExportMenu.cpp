@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
+#include <filesystem>
 
 #include "core/app/Language.h"
 #include "core/platform/AtomicFile.h"
@@ -99,8 +101,13 @@ void ScriptExportMenu::MODBUS1Click() {
                 .arg(QString::fromStdU16String(path.u16string()), QString::fromStdString(error)));
         return;
     }
+    // The whole path: the user finds the file without knowing where the program keeps it.
+    std::error_code ec;
+    const auto full = std::filesystem::absolute(path, ec);
     const QString saved = chosen("Файл %1 сохранен", "File %1 saved");
-    form_.ColorLog(saved.arg(QString::fromStdString(script->fileName)), app::kLogInfo);
+    form_.ColorLog(saved.arg(QDir::toNativeSeparators(
+                       QString::fromStdU16String((ec ? path : full).u16string()))),
+                   app::kLogInfo);
 }
 
 }  // namespace zr::gui

@@ -191,6 +191,21 @@ TEST(BuildConfig, EmptyFieldsTakeTheirDefaults) {
     EXPECT_EQ(r.value2[1], 0);
 }
 
+// A box left ticked from another family's layout stands for no bit of this block, so
+// the block meant is what the device can hold.
+TEST(BuildConfig, BoxesOfTheOtherFamilysBlockSetNoBit) {
+    FuelSettingsPage fuel;
+    fuel.cards.cbOneWireEn = fuel.cards.cbLegacy = fuel.cards.cbInverse = true;
+    const FuelConfig f = buildFuelConfig(fuel, FuelConfig{}, false);
+    EXPECT_FALSE(f.cards.oneWireOutput || f.cards.legacy);
+    EXPECT_TRUE(f.cards.inverseByteOrder);
+    ReaderSettingsPage reader;
+    reader.cards.cbInverse = reader.cards.cbOldVRFC = reader.cards.cbOneWireEn = true;
+    const ReaderConfig r = buildReaderConfig(reader, ReaderConfig{}, false);
+    EXPECT_FALSE(r.cards.inverseByteOrder || r.cards.oldVrfc);
+    EXPECT_TRUE(r.cards.oneWireOutput);
+}
+
 TEST(BuildConfig, WiegandBitsFollowTheInterface) {
     ReaderSettingsPage page;
     page.cards.cbI_Class = true;

@@ -25,6 +25,8 @@ TEST(WindowLayout, FamilyTable) {
         {"gbTypeCard", true, true, false}, {"cbErrCard", true, true, false}, {"cbCardFormat", true, true, false},
         {"cbOldVRFC", false, true, false}, {"ImageInfo", false, true, false}, {"pId_M", false, false, true},
         {"TabSheet2", true, true, false},  {"miLog", false, true, false},
+        // The 1-Wire output bit is in the readers' block only (the tag reader's too).
+        {"cbOneWireEn", true, false, true},
     };
     const auto reader = familyLayout(63, {});
     const auto fuel = familyLayout(64, {});
@@ -48,6 +50,7 @@ TEST(WindowLayout, CardFormatDrivesTheLegacyBoxes) {
     const auto writeMode = familyLayout(71, {.writeMode = true});
     EXPECT_EQ(visible(writeMode, "gbIdWrite"), true);
     EXPECT_EQ(visible(writeMode, "btSaveConfig"), false);
+    EXPECT_EQ(visible(writeMode, "cbOneWireEn"), false);
     EXPECT_EQ(findChange(writeMode, "pPre_Id", What::Text)->text, "79");
 }
 
