@@ -185,6 +185,22 @@ WriteReport writeAndVerify(link::ModbusLink& link, platform::Clock& clock, app::
         return r;
     }
 
+    // The cards as the device will hold them: names cut to what a record carries, or
+    // none where the list is stored without them.
+    if (t.cards) {
+        cards::prepareCardImages(*t.cards, mode);
+        bool namesDropped = false;
+        if (!mode)
+            for (auto& card : *t.cards) {
+                namesDropped = namesDropped || !card.name.empty();
+                card.name.clear();
+            }
+        if (namesDropped)
+            log.info(deviceText(id) + ": " +
+                     tr2("фамилии не записываются: прибор хранит список без них",
+                         "names are not written: the device keeps its list without them"));
+    }
+
     // What would change.
     DeviceContents before = current;
     before.surnameMode = deviceMode;
