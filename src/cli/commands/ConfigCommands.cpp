@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/DeviceAccess.h"
+#include "cli/JsonOutput.h"
 #include "core/config/ConfigFields.h"
 #include "core/config/ConfigReader.h"
 #include "core/config/ConfigRegisters.h"
@@ -83,6 +84,10 @@ int runRead(CliContext& c) {
     if (!device) return kExitFailure;
     const auto read = readBlock(c, device->identity);
     if (!read) return kExitFailure;
+    if (c.options.json) {
+        printJson(std::cout, configJson(*read->image));
+        return kExitOk;
+    }
     for (const auto& line : config::configFieldLines(*read->image))
         std::cout << line.name << "=" << line.value << "\n";
     std::cout << "raw=" << toHex(read->raw) << "\n";

@@ -10,15 +10,16 @@ namespace zr::fleet {
 
 using app::tr2;
 using nlohmann::json;
+using Ordered = nlohmann::ordered_json;
 
 std::string writeConfigFile(const config::DeviceConfig& block) {
-    json fields = json::object();
+    Ordered fields = Ordered::object();
     for (const auto& line : config::configFieldLines(block)) fields[line.name] = line.value;
     const bool fuel = config::layoutOf(block) == config::BlockLayout::Fuel;
-    const json doc = {{"layout", fuel ? "fuel" : "reader"},
+    const Ordered doc = {{"layout", fuel ? "fuel" : "reader"},
                       {"raw", platform::toHex(config::encodeConfig(block))},
                       {"fields", fields}};
-    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    return doc.dump(2, ' ', false, Ordered::error_handler_t::replace) + "\n";
 }
 
 std::optional<config::DeviceConfig> readConfigFile(std::string_view text, std::string& error) {

@@ -9,6 +9,7 @@ namespace zr::fleet {
 
 using app::tr2;
 using nlohmann::json;
+using Ordered = nlohmann::ordered_json;
 
 namespace {
 
@@ -66,16 +67,16 @@ bool isPlainFileName(std::string_view name) {
 }
 
 std::string writeManifest(const BackupManifest& m) {
-    json files = json::object();
+    Ordered files = Ordered::object();
     for (const auto& f : m.files) files[f.name] = {{"sha256", f.sha256}, {"bytes", f.bytes}};
-    json device = {{"type", m.device.typeCode},
+    Ordered device = {{"type", m.device.typeCode},
                    {"caps", m.device.caps},
                    {"title", link::typeTitle(m.device.typeCode, m.device.caps)},
                    {"serial", m.device.serial},
                    {"version", m.device.versionText},
                    {"firmware", m.device.firmwareVersion}};
-    device["surname_mode"] = m.surnameMode ? json(*m.surnameMode) : json(nullptr);
-    const json doc = {
+    device["surname_mode"] = m.surnameMode ? Ordered(*m.surnameMode) : Ordered(nullptr);
+    const Ordered doc = {
         {"format", kFormatName},
         {"format_version", m.formatVersion},
         {"complete", m.complete},
@@ -90,7 +91,7 @@ std::string writeManifest(const BackupManifest& m) {
         {"files", files},
         {"missing", m.missing},
     };
-    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    return doc.dump(2, ' ', false, Ordered::error_handler_t::replace) + "\n";
 }
 
 std::optional<BackupManifest> readManifest(std::string_view text, std::string& error) {

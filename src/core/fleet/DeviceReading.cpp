@@ -123,4 +123,10 @@ cards::CardListHeader headerOfList(const cards::CardList& list, bool surnameMode
     return header;
 }
 
+bool sameList(const cards::CardListHeader& device, const cards::CardListHeader& meant) {
+    const auto count = [](std::uint16_t c) { return c == cards::kErasedCount ? 0 : c; };
+    if (count(device.count) != count(meant.count)) return false;
+    return count(meant.count) == 0 || device.checksum == meant.checksum;
+}
+
 }  // namespace zr::fleet

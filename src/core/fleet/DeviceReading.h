@@ -60,5 +60,8 @@ std::optional<cards::CardListHeader> readCardListHeader(link::ModbusLink& link, 
 // The header a device holds after the list was written in this surname mode: the count
 // and the checksum (the time is not compared).
 cards::CardListHeader headerOfList(const cards::CardList& list, bool surnameMode);
+// Whether a header read from a device stands for the same list as `meant`: the same
+// count and checksum, an erased list counting as an empty one.
+bool sameList(const cards::CardListHeader& device, const cards::CardListHeader& meant);
 
 }  // namespace zr::fleet

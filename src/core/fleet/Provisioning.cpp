@@ -220,8 +220,7 @@ WriteReport writeAndVerify(link::ModbusLink& link, platform::Clock& clock, app::
     bool cardsDiffer = false;
     if (t.cards) {
         const cards::CardListHeader meant = headerOfList(*t.cards, mode);
-        cardsDiffer = !header || header->count != meant.count || header->checksum != meant.checksum ||
-                      (deviceMode && *deviceMode != mode);
+        cardsDiffer = !header || !sameList(*header, meant) || (deviceMode && *deviceMode != mode);
         if (!before.cards && !cardsDiffer) before.cards = t.cards;
     }
     r.planned = compareContents(before, t);
@@ -314,7 +313,7 @@ WriteReport writeAndVerify(link::ModbusLink& link, platform::Clock& clock, app::
         // Not written: its header still agrees with what is meant.
         const auto again = readCardListHeader(link, in.speedIndex);
         const cards::CardListHeader meant = headerOfList(*t.cards, mode);
-        if (again && again->count == meant.count && again->checksum == meant.checksum)
+        if (again && sameList(*again, meant))
             after.cards = t.cards;
         else
             back.notRead.push_back(Part::Cards);

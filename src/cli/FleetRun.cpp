@@ -1,0 +1,351 @@
+#include "cli/FleetRun.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "core/app/Language.h"
+#include "core/config/TextFields.h"
+#include "core/link/PortMessages.h"
+#include "core/platform/NumberText.h"
+#include "core/platform/SerialPort.h"
+
+namespace zr::cli {
+
+using app::tr2;
+
+SharedTerminal::SharedTerminal() : shown_(isatty(STDERR_FILENO) != 0) {}
+
+SharedTerminal::~SharedTerminal() {
+    finish();
+}
+
+void SharedTerminal::clearLine() {
+    if (drawn_) std::fputs("\r\033[K", stderr);
+    drawn_ = false;
+}
+
+void SharedTerminal::drawLine() {
+    if (!shown_) return;
+    std::string line;
+    for (const auto& s : slots_) {
+        if (s.empty()) continue;
+        if (!line.empty()) line += " | ";
+        line += s;
+    }
+    if (line.empty()) return;
+    std::fputs(("\r" + line + "\033[K").c_str(), stderr);
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
+void SharedTerminal::log(const std::string& prefix, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    clearLine();
+    std::cerr << prefix << text << std::endl;
+    drawLine();
+}
+
+std::size_t SharedTerminal::addSlot() {
+    std::lock_guard lock(mutex_);
+    slots_.emplace_back();
+    return slots_.size() - 1;
+}
+
+void SharedTerminal::setStatus(std::size_t slot, std::string text) {
+    std::lock_guard lock(mutex_);
+    if (slot >= slots_.size() || slots_[slot] == text) return;
+    slots_[slot] = std::move(text);
+    clearLine();
+    drawLine();
+}
+
+void SharedTerminal::finish() {
+    std::lock_guard lock(mutex_);
+    clearLine();
+    shown_ = false;
+}
+
+namespace {
+
+class LineLog final : public app::Log {
+  public:
+    LineLog(SharedTerminal& terminal, std::string prefix)
+        : terminal_(terminal), prefix_(std::move(prefix)) {}
+    void write(const std::string& text, int) override { terminal_.log(prefix_, text); }
+
+  private:
+    SharedTerminal& terminal_;
+    std::string prefix_;
+};
+
+// A line's progress: which device of how many, and how far its transfer is.
+class LineProgress final : public cards::TransferProgress {
+  public:
+    LineProgress(SharedTerminal& terminal, std::string port)
+        : terminal_(terminal), slot_(terminal.addSlot()), port_(std::move(port)) {}
+    void setDevice(std::uint8_t address, std::size_t index, std::size_t count) {
+        char text[64];
+        std::snprintf(text, sizeof text, " %02X (%zu/%zu)", address, index + 1, count);
+        device_ = text;
+        maximum_ = 0;
+        show("");
+    }
+    void start(int maximum) override { maximum_ = maximum; }
+    void step(int position) override {
+        if (maximum_ > 0) show(" " + std::to_string(position) + "/" + std::to_string(maximum_));
+    }
+    void end() override {
+        maximum_ = 0;
+        show("");
+    }
+    void done() { terminal_.setStatus(slot_, port_ + tr2(" готово", " done")); }
+
+  private:
+    void show(const std::string& step) { terminal_.setStatus(slot_, port_ + device_ + step); }
+
+    SharedTerminal& terminal_;
+    std::size_t slot_;
+    std::string port_;
+    std::string device_;
+    int maximum_ = 0;
+};
+
+std::optional<std::vector<std::string>> splitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto comma = text.find(',', start);
+        const std::string item =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (item.empty()) return std::nullopt;
+        items.push_back(item);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return items;
+}
+
+// "F0,F1,D0-D3": addresses and ranges, each 01..FF, in the order given, each once.
+std::optional<std::vector<std::uint8_t>> parseAddresses(const std::string& text) {
+    const auto items = splitList(text);
+    if (!items) return std::nullopt;
+    std::vector<std::uint8_t> addresses;
+    for (const std::string& item : *items) {
+        const auto dash = item.find('-');
+        const auto first = platform::parseHexDigits(item.substr(0, dash), 2);
+        const auto last = dash == std::string::npos
+                              ? first
+                              : platform::parseHexDigits(item.substr(dash + 1), 2);
+        if (!first || !last || *first == 0 || *last < *first) return std::nullopt;
+        for (auto a = *first; a <= *last; ++a)
+            if (std::find(addresses.begin(), addresses.end(), a) == addresses.end())
+                addresses.push_back(static_cast<std::uint8_t>(a));
+    }
+    return addresses;
+}
+
+std::string addressOf(std::uint8_t address) {
+    return config::addressText(address);
+}
+
+}  // namespace
+
+bool takeFleetOptions(CliContext& c, std::vector<std::string>& args, FleetPlan& plan,
+                      std::string& error) {
+    std::vector<std::string> rest;
+    std::optional<std::vector<std::uint8_t>> addresses;
+    std::optional<std::vector<std::string>> ports;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") {
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        if (a == "--scan") {
+            error = "--scan needs the line scan, which this build of zrctl does not have yet; "
+                    "name the devices' addresses with --addrs (F0,F1,D0-D3)";
+            return false;
+        }
+        if ((a == "--addrs" || a == "--ports") && i + 1 >= args.size()) {
+            error = a + " needs a list";
+            return false;
+        }
+        if (a == "--addrs") {
+            addresses = parseAddresses(args[++i]);
+            if (!addresses) {
+                error = "--addrs " + args[i] +
+                        ": addresses are hexadecimal, 01..FF, separated by commas, with "
+                        "ranges such as D0-D3";
+                return false;
+            }
+        } else if (a == "--ports") {
+            ports = splitList(args[++i]);
+            if (!ports) {
+                error = "--ports " + args[i] + ": ports are separated by commas";
+                return false;
+            }
+        } else {
+            rest.push_back(a);
+        }
+    }
+    args = std::move(rest);
+    plan.addresses = addresses.value_or(std::vector<std::uint8_t>{c.options.address});
+    if (ports) {
+        plan.ports = *ports;
+    } else {
+        const std::string port = c.portPath();
+        if (port.empty()) {
+            error = "no port: name one with --port or --ports";
+            return false;
+        }
+        plan.ports = {port};
+    }
+    plan.several = plan.ports.size() > 1 || plan.addresses.size() > 1;
+    return true;
+}
+
+std::vector<DeviceRun> runFleet(CliContext& c, const FleetPlan& plan, const DeviceTask& task,
+                                const std::function<void(const DeviceRun&)>& finished) {
+    SharedTerminal terminal;
+    std::mutex resultsMutex;
+    std::vector<std::vector<DeviceRun>> byLine(plan.ports.size());
+    const auto finish = [&](DeviceRun run, std::vector<DeviceRun>& line) {
+        std::lock_guard lock(resultsMutex);
+        finished(run);
+        line.push_back(std::move(run));
+    };
+    const auto serveLine = [&](std::size_t index) {
+        const std::string& port = plan.ports[index];
+        LineProgress progress(terminal, port);
+        platform::SerialPort serial;
+        link::ModbusLink link(serial);
+        auto& clock = platform::Clock::system();
+        const platform::OpenError opened = serial.open(port, c.options.line);
+        for (std::size_t i = 0; i < plan.addresses.size(); ++i) {
+            const std::uint8_t address = plan.addresses[i];
+            char prefix[16] = "";
+            if (plan.several) std::snprintf(prefix, sizeof prefix, " %02X: ", address);
+            LineLog log(terminal, plan.several ? port + prefix : std::string());
+            DeviceRun run;
+            run.port = port;
+            run.address = address;
+            progress.setDevice(address, i, plan.addresses.size());
+            if (opened != platform::OpenError::None) {
+                run.outcome = "failed";
+                run.result = tr2("ошибка", "failed");
+                run.details = link::portOpenErrorText(opened, port);
+                if (i == 0) log.error(run.details);
+                finish(std::move(run), byLine[index]);
+                continue;
+            }
+            link.setAddress(address);
+            run.device = fleet::identifyDevice(link, clock, log, c.speedIndex());
+            if (!run.device) {
+                char text[160];
+                std::snprintf(text, sizeof text,
+                              tr2("Прибор не отвечает: порт %s, адрес %02X, %d бит/с, %s",
+                                  "No device answers: port %s, address %02X, %d bit/s, %s"),
+                              port.c_str(), address, c.options.line.baud,
+                              platform::frameFormatName(c.options.line.format).c_str());
+                log.error(text);
+                run.outcome = "failed";
+                run.result = tr2("ошибка", "failed");
+                run.details = text;
+                finish(std::move(run), byLine[index]);
+                continue;
+            }
+            LineSession session{port, link, log, progress, clock, c.speedIndex()};
+            task(session, run);
+            finish(std::move(run), byLine[index]);
+        }
+        progress.done();
+    };
+    if (plan.ports.size() == 1) {
+        serveLine(0);
+    } else {
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < plan.ports.size(); ++i) threads.emplace_back(serveLine, i);
+        for (auto& t : threads) t.join();
+    }
+    terminal.finish();
+    std::vector<DeviceRun> runs;
+    for (auto& line : byLine)
+        for (auto& run : line) runs.push_back(std::move(run));
+    return runs;
+}
+
+Json deviceRunJson(const DeviceRun& run) {
+    Json j = {{"kind", "device"},
+              {"port", run.port},
+              {"address", addressOf(run.address)},
+              {"device", run.device ? identityJson(*run.device) : Json(nullptr)},
+              {"outcome", run.outcome}};
+    for (const auto& [key, value] : run.json.items()) j[key] = value;
+    if (!j.contains("message")) j["message"] = run.details;
+    return j;
+}
+
+Json summaryJson(const std::vector<DeviceRun>& runs) {
+    const auto count = [&](auto pred) {
+        return std::count_if(runs.begin(), runs.end(), pred);
+    };
+    return {{"kind", "summary"},
+            {"devices", runs.size()},
+            {"done", count([](const DeviceRun& r) { return r.ok; })},
+            {"failed", count([](const DeviceRun& r) { return !r.ok && !r.skipped; })},
+            {"skipped", count([](const DeviceRun& r) { return r.skipped; })},
+            {"exit", fleetExitCode(runs)}};
+}
+
+namespace {
+
+std::size_t characters(const std::string& utf8) {
+    std::size_t n = 0;
+    for (const char ch : utf8)
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+void printSummaryTable(std::ostream& out, const std::vector<DeviceRun>& runs) {
+    std::vector<std::vector<std::string>> rows;
+    rows.push_back({tr2("Порт", "Port"), tr2("Адрес", "Address"), tr2("Прибор", "Device"),
+                    tr2("Серийный №", "Serial"), tr2("Итог", "Result"),
+                    tr2("Подробности", "Details")});
+    for (const DeviceRun& r : runs) {
+        std::string title = "-";
+        std::string serial = "-";
+        if (r.device) {
+            title = link::typeTitle(r.device->identity.typeCode, r.device->identity.caps);
+            if (r.device->serialRead) serial = link::serialText(r.device->identity.serial);
+        }
+        rows.push_back({r.port, addressOf(r.address), title, serial, r.result, r.details});
+    }
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const auto& row : rows)
+        for (std::size_t i = 0; i + 1 < row.size(); ++i)
+            widths[i] = std::max(widths[i], characters(row[i]));
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size()) line += std::string(widths[i] - characters(row[i]) + 2, ' ');
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out << line << "\n";
+    }
+}
+
+int fleetExitCode(const std::vector<DeviceRun>& runs) {
+    const bool failed = std::any_of(runs.begin(), runs.end(),
+                                    [](const DeviceRun& r) { return !r.ok && !r.skipped; });
+    const bool done = std::any_of(runs.begin(), runs.end(), [](const DeviceRun& r) { return r.ok; });
+    return failed || !done ? kExitFailure : kExitOk;
+}
+
+}  // namespace zr::cli
