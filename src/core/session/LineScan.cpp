@@ -126,8 +126,10 @@ ScanResult LineScan::run(const ScanPlan& plan, ScanObserver& observer) {
             if (stopped() || probe.portGone()) break;
             const platform::LineSettings line{baud, format};
             if (!applyLine_(line)) {
-                // Settings this port cannot take are passed over.
+                // Probes would go out at the settings the port kept, and a device found
+                // would be listed at settings it does not have.
                 result.probed += static_cast<int>(plan.addresses.size());
+                observer.passedOver(line);
                 continue;
             }
             observer.lineChanged(line);

@@ -75,6 +75,8 @@ class ScanObserver {
   public:
     virtual ~ScanObserver() = default;
     virtual void lineChanged(const platform::LineSettings& /*line*/) {}
+    // The port would not take these settings: their addresses were not tried.
+    virtual void passedOver(const platform::LineSettings& /*line*/) {}
     // `done` combinations of `total` tried before this address.
     virtual void probing(std::uint8_t /*address*/, int /*done*/, int /*total*/) {}
     virtual void found(const FoundDevice& /*device*/) {}

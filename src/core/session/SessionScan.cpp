@@ -17,6 +17,15 @@ class LoggingObserver final : public ScanObserver {
     LoggingObserver(ScanObserver& inner, app::Log& log) : inner_(inner), log_(log) {}
 
     void lineChanged(const platform::LineSettings& line) override { inner_.lineChanged(line); }
+    void passedOver(const platform::LineSettings& line) override {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      tr2("Порт не принимает %d бит/с, %s: эти настройки пропущены",
+                          "The port does not take %d bit/s, %s: these settings are passed over"),
+                      line.baud, frameFormatText(line.format).c_str());
+        log_.info(text);
+        inner_.passedOver(line);
+    }
     void probing(std::uint8_t address, int done, int total) override {
         inner_.probing(address, done, total);
     }
