@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plan.formats = {platform::FrameFormat::N1, platform::FrameFormat::O1};
     plan.thorough = (data[0] & 2) != 0;
     plan.margin = std::chrono::milliseconds(0);
-    session::LineScan scan(link, clock, [](const platform::LineSettings&) { return true; });
+    session::LineScan scan(link, clock, [](const platform::LineSettings&) {
+        return session::LineScan::LineChange::Taken;
+    });
     CheckingObserver observer;
     const session::ScanResult r = scan.run(plan, observer);
 

@@ -266,6 +266,27 @@ TEST(LineScan, EndsWhenThePortGoes) {
     EXPECT_EQ(rig.events.count("Scan ended: the port is gone"), 1);
 }
 
+// A port whose line settings are fixed (a raw network port) takes only its own: the scan
+// passes over the rest, and finds nothing at settings the port never had.
+TEST(LineScan, SettingsThePortWillNotTakeArePassedOver) {
+    test::SimRig rig({device(52, 0xF0, 19200, FrameFormat::N1, 1), device(53, 0xF1, 9600, FrameFormat::N1, 2)});
+    test::NoSleepClock clock;
+    LineScan scan(rig.link, clock, [&](const platform::LineSettings& line) {
+        if (line.baud != 19200) return LineScan::LineChange::NotTaken;
+        return rig.port.apply(line) ? LineScan::LineChange::Taken : LineScan::LineChange::NotTaken;
+    });
+    struct : ScanObserver {
+        std::vector<platform::LineSettings> passed;
+        void passedOver(const platform::LineSettings& line) override { passed.push_back(line); }
+    } observer;
+    const ScanResult r = scan.run(plan(kAddresses, {19200, 9600}, {FrameFormat::N1}), observer);
+    ASSERT_EQ(r.devices.size(), 1u);
+    EXPECT_EQ(describe(r.devices[0]), "F0 19200 8N1 52 1 VAZA-2.17");
+    EXPECT_EQ(observer.passed, (std::vector<platform::LineSettings>{{9600, FrameFormat::N1}}));
+    EXPECT_EQ(r.probed, 10);
+    EXPECT_FALSE(r.portLost);
+}
+
 // The warning's text names the address, speed and format.
 TEST(LineScan, WarningsNameWhereTheySawIt) {
     test::LanguageScope english{app::Language::English};

@@ -114,6 +114,11 @@ void SerialPort::close() {
 
 bool SerialPort::isOpen() const { return fd_ >= 0; }
 
+bool SerialPort::stillThere() const {
+    termios tio{};
+    return fd_ >= 0 && tcgetattr(fd_, &tio) == 0;
+}
+
 bool SerialPort::apply(const LineSettings& settings) {
     if (fd_ < 0) return false;
     termios tio{};

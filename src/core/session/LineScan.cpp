@@ -121,11 +121,15 @@ ScanResult LineScan::run(const ScanPlan& plan, ScanObserver& observer) {
         });
     };
 
+    bool portGone = false;
     for (const int baud : plan.speeds) {
         for (const platform::FrameFormat format : plan.formats) {
-            if (stopped() || probe.portGone()) break;
+            if (stopped() || probe.portGone() || portGone) break;
             const platform::LineSettings line{baud, format};
-            if (!applyLine_(line)) {
+            const LineChange change = applyLine_(line);
+            portGone = change == LineChange::PortGone;
+            if (change != LineChange::Taken) {
+                if (portGone) break;
                 // Probes would go out at the settings the port kept, and a device found
                 // would be listed at settings it does not have.
                 result.probed += static_cast<int>(plan.addresses.size());
@@ -147,7 +151,7 @@ ScanResult LineScan::run(const ScanPlan& plan, ScanObserver& observer) {
         }
     }
     result.stopped = stopped();
-    result.portLost = probe.portGone();
+    result.portLost = probe.portGone() || portGone;
     result.floor = probe.floor();
     return result;
 }

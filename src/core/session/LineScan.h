@@ -90,8 +90,10 @@ class ScanObserver {
 // what it needs. Runs on the thread that owns the port; stop() may come from any thread.
 class LineScan {
   public:
-    // Gives the port a speed and format; false when the port cannot take them.
-    using ApplyLine = std::function<bool(const platform::LineSettings&)>;
+    // Gives the port a speed and format: taken, not taken (the port keeps what it had and
+    // these settings are passed over), or the port is gone (the scan ends).
+    enum class LineChange { Taken, NotTaken, PortGone };
+    using ApplyLine = std::function<LineChange(const platform::LineSettings&)>;
     LineScan(link::ModbusLink& link, platform::Clock& clock, ApplyLine applyLine);
 
     ScanResult run(const ScanPlan& plan, ScanObserver& observer);

@@ -60,10 +60,11 @@ ScanResult DeviceSession::scanLine(const ScanPlan& plan, ScanObserver& observer,
 
     LineScan scan(link_, clock_, [this](const platform::LineSettings& line) {
         const auto speed = platform::speedIndexOf(line.baud);
-        if (!speed || !port_.apply(line)) return false;
+        if (!port_.stillThere()) return LineScan::LineChange::PortGone;
+        if (!speed || !port_.apply(line)) return LineScan::LineChange::NotTaken;
         speedIndex_ = *speed;
         formatIndex_ = static_cast<int>(line.format);
-        return true;
+        return LineScan::LineChange::Taken;
     });
     scan.setStopCheck([this, ticket] { return scanTicket_ != ticket || state_.shuttingDown; });
     LoggingObserver logging(observer, events_);

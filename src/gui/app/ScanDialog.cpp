@@ -26,13 +26,16 @@ namespace zr::gui {
 
 namespace {
 
-QString chosen(const char* ru, const char* en) { return QString::fromUtf8(app::tr2(ru, en)); }
+QString chosen(const char* ru, const char* en) {
+    return QString::fromUtf8(app::tr2(ru, en));
+}
 
 // The speed list's order, and the order the scan tries them in (the device search's).
 constexpr int kSpeeds[] = {9600, 19200, 38400, 57600, 115200};
 constexpr int kSpeedsTried[] = {19200, 115200, 57600, 38400, 9600};
-constexpr platform::FrameFormat kFormatsTried[] = {platform::FrameFormat::N1, platform::FrameFormat::E1,
-                                                   platform::FrameFormat::N2, platform::FrameFormat::O1};
+constexpr platform::FrameFormat kFormatsTried[] = {
+    platform::FrameFormat::N1, platform::FrameFormat::E1, platform::FrameFormat::N2,
+    platform::FrameFormat::O1};
 
 enum Column { kAddress, kSpeed, kFormat, kDevice, kVersion, kSerial, kColumns };
 
@@ -54,13 +57,16 @@ void ScanDialog::buildWindow() {
     auto* top = new QHBoxLayout;
     ui.lbScanAddrs = named<QLabel>("lbScanAddrs");
     ui.edScanAddrs = named<QLineEdit>("edScanAddrs");
-    ui.edScanAddrs->setText(QString::fromStdString(session::scanAddressesText(session::ScanPlan::everything().addresses)));
+    ui.edScanAddrs->setText(QString::fromStdString(
+        session::scanAddressesText(session::ScanPlan::everything().addresses)));
     ui.edScanAddrs->setMaxLength(200);
+    ui.edScanAddrs->setMinimumWidth(200);
     ui.cbScanThorough = named<QCheckBox>("cbScanThorough");
     top->addWidget(ui.lbScanAddrs);
     top->addWidget(ui.edScanAddrs, 1);
     top->addSpacing(12);
     top->addWidget(ui.cbScanThorough);
+    top->addStretch(1);
     layout->addLayout(top);
 
     auto* choices = new QHBoxLayout;
@@ -77,7 +83,8 @@ void ScanDialog::buildWindow() {
     for (std::size_t i = 0; i < ui.formats.size(); ++i) {
         const auto format = platform::formatFromIndex(static_cast<int>(i));
         const std::string name = "cbScan" + platform::frameFormatName(format);
-        ui.formats[i] = named<QCheckBox>(name.c_str(), QString::fromStdString(session::frameFormatText(format)));
+        ui.formats[i] = named<QCheckBox>(name.c_str(),
+                                         QString::fromStdString(session::frameFormatText(format)));
         ui.formats[i]->setChecked(true);
         formats->addWidget(ui.formats[i]);
     }
@@ -119,20 +126,25 @@ void ScanDialog::buildWindow() {
     bottom->addWidget(ui.btScanConnect);
     bottom->addWidget(ui.btScanClose);
     layout->addLayout(bottom);
-    resize(720, 480);
+    resize(760, 480);
 
     // Enter in the address field starts a scan, never the first button of the dialog.
-    for (QPushButton* b : {ui.btScanStart, ui.btScanStop, ui.btScanConnect, ui.btScanClose}) b->setAutoDefault(false);
+    for (QPushButton* b : {ui.btScanStart, ui.btScanStop, ui.btScanConnect, ui.btScanClose})
+        b->setAutoDefault(false);
     connect(ui.edScanAddrs, &QLineEdit::returnPressed, this, [this] {
         if (!running_) startScan();
     });
     connect(ui.btScanStart, &QPushButton::clicked, this, &ScanDialog::startScan);
     connect(ui.btScanStop, &QPushButton::clicked, this, &ScanDialog::stopScan);
     connect(ui.btScanClose, &QPushButton::clicked, this, &ScanDialog::reject);
-    connect(ui.btScanConnect, &QPushButton::clicked, this, [this] { connectTo(ui.sgScan->currentRow()); });
-    connect(ui.sgScan, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { connectTo(row); });
-    connect(ui.sgScan, &QTableWidget::itemSelectionChanged, this,
-            [this] { ui.btScanConnect->setEnabled(ui.sgScan->currentRow() >= 0 && !ui.sgScan->selectedItems().isEmpty()); });
+    connect(ui.btScanConnect, &QPushButton::clicked, this,
+            [this] { connectTo(ui.sgScan->currentRow()); });
+    connect(ui.sgScan, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { connectTo(row); });
+    connect(ui.sgScan, &QTableWidget::itemSelectionChanged, this, [this] {
+        ui.btScanConnect->setEnabled(ui.sgScan->currentRow() >= 0 &&
+                                     !ui.sgScan->selectedItems().isEmpty());
+    });
 }
 
 void ScanDialog::connectController() {
@@ -142,23 +154,26 @@ void ScanDialog::connectController() {
         if (scan != scan_) return;
         shownLine_ = {baud, static_cast<platform::FrameFormat>(format)};
     });
-    connect(c, &DeviceController::scanProbing, this, [this](quint32 scan, int address, int done, int total) {
-        if (scan != scan_) return;
-        ui.pbScan->setRange(0, total);
-        ui.pbScan->setValue(done);
-        ui.lbScanState->setText(
-            QString::asprintf(app::tr2("%d бит/с, %s, адрес %02X", "%d bit/s, %s, address %02X"), shownLine_.baud,
-                              session::frameFormatText(shownLine_.format).c_str(), address));
-    });
-    connect(c, &DeviceController::scanFound, this, [this](quint32 scan, const session::FoundDevice& d) {
-        if (scan == scan_) addDevice(d);
-    });
+    connect(c, &DeviceController::scanProbing, this,
+            [this](quint32 scan, int address, int done, int total) {
+                if (scan != scan_) return;
+                ui.pbScan->setRange(0, total);
+                ui.pbScan->setValue(done);
+                ui.lbScanState->setText(QString::asprintf(
+                    app::tr2("%d бит/с, %s, адрес %02X", "%d bit/s, %s, address %02X"),
+                    shownLine_.baud, session::frameFormatText(shownLine_.format).c_str(), address));
+            });
+    connect(c, &DeviceController::scanFound, this,
+            [this](quint32 scan, const session::FoundDevice& d) {
+                if (scan == scan_) addDevice(d);
+            });
     connect(c, &DeviceController::scanWarned, this, [this](quint32 scan, const QString& text) {
         if (scan == scan_) addWarning(text);
     });
-    connect(c, &DeviceController::scanFinished, this, [this](quint32 scan, const session::ScanResult& r) {
-        if (scan == scan_) finished(r);
-    });
+    connect(c, &DeviceController::scanFinished, this,
+            [this](quint32 scan, const session::ScanResult& r) {
+                if (scan == scan_) finished(r);
+            });
 }
 
 void ScanDialog::openFromList() {
@@ -171,7 +186,8 @@ void ScanDialog::openFromList() {
 void ScanDialog::startScan() {
     DeviceController* c = form_.device();
     if (!c || running_) return;
-    const QString title = QString::fromUtf8(app::tr2(app::kScanDialogTitle.ru, app::kScanDialogTitle.en));
+    const QString title =
+        QString::fromUtf8(app::tr2(app::kScanDialogTitle.ru, app::kScanDialogTitle.en));
     session::ScanPlan plan;
     std::string error;
     const auto addresses = session::parseScanAddresses(ui.edScanAddrs->text().toStdString(), error);
@@ -181,9 +197,11 @@ void ScanDialog::startScan() {
     }
     plan.addresses = *addresses;
     for (const int baud : kSpeedsTried)
-        if (ui.speeds[static_cast<std::size_t>(*platform::speedIndexOf(baud))]->isChecked()) plan.speeds.push_back(baud);
+        if (ui.speeds[static_cast<std::size_t>(*platform::speedIndexOf(baud))]->isChecked())
+            plan.speeds.push_back(baud);
     for (const auto format : kFormatsTried)
-        if (ui.formats[static_cast<std::size_t>(format)]->isChecked()) plan.formats.push_back(format);
+        if (ui.formats[static_cast<std::size_t>(format)]->isChecked())
+            plan.formats.push_back(format);
     if (plan.speeds.empty() || plan.formats.empty()) {
         showWarning(title, chosen("Выберите хотя бы одну скорость и один формат",
                                   "Choose at least one speed and one format"));
@@ -229,10 +247,11 @@ void ScanDialog::connectTo(int row) {
     form_.port.cbBaudRate->setCurrentIndex(platform::speedIndexOf(d.line.baud).value_or(1));
     form_.port.cbFormatPort->setCurrentIndex(static_cast<int>(d.line.format));
     form_.hooks().lineSettingsChanged(form_);
-    form_.ColorLog(QString::asprintf(app::tr2("Подключение к прибору %02X, %d бит/с, %s",
-                                              "Connecting to the device at %02X, %d bit/s, %s"),
-                                     d.address, d.line.baud, session::frameFormatText(d.line.format).c_str()),
-                   app::kLogInfo);
+    form_.ColorLog(
+        QString::asprintf(app::tr2("Подключение к прибору %02X, %d бит/с, %s",
+                                   "Connecting to the device at %02X, %d bit/s, %s"),
+                          d.address, d.line.baud, session::frameFormatText(d.line.format).c_str()),
+        app::kLogInfo);
     form_.Timer1->start();
 }
 
@@ -255,10 +274,12 @@ void ScanDialog::showRunning(bool running) {
     running_ = running;
     ui.btScanStart->setEnabled(!running);
     ui.btScanStop->setEnabled(running);
-    for (QWidget* w : {static_cast<QWidget*>(ui.edScanAddrs), static_cast<QWidget*>(ui.gbScanSpeeds),
-                       static_cast<QWidget*>(ui.gbScanFormats), static_cast<QWidget*>(ui.cbScanThorough)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui.edScanAddrs), static_cast<QWidget*>(ui.gbScanSpeeds),
+          static_cast<QWidget*>(ui.gbScanFormats), static_cast<QWidget*>(ui.cbScanThorough)})
         w->setEnabled(!running);
-    ui.btScanConnect->setEnabled(ui.sgScan->currentRow() >= 0 && !ui.sgScan->selectedItems().isEmpty());
+    ui.btScanConnect->setEnabled(ui.sgScan->currentRow() >= 0 &&
+                                 !ui.sgScan->selectedItems().isEmpty());
 }
 
 void ScanDialog::clearResult() {
