@@ -40,6 +40,7 @@ link::Bytes LineProbe::ask(std::uint8_t address, milliseconds timeout) {
     const link::LinkError e = link_.transact(request, kAnswerLength, timeout, answer);
     ++requests_;
     floor_ += link::wireTime(request.size(), line_) + timeout;
+    answerTimes_ += timeout;
     if (e == link::LinkError::NoPort || e == link::LinkError::WriteFailed) {
         portGone_ = true;
         return {};

@@ -77,6 +77,8 @@ class LineProbe {
     // The floor of the probes so far: for each request, what it takes on the wire plus
     // the answer time it was given.
     std::chrono::microseconds floor() const { return floor_; }
+    // Of that, the answer times alone.
+    std::chrono::microseconds answerTimes() const { return answerTimes_; }
     int requests() const { return requests_; }
 
   private:
@@ -99,6 +101,7 @@ class LineProbe {
     std::vector<std::uint8_t> strays_;
     std::chrono::steady_clock::time_point lastRequest_{};
     std::chrono::microseconds floor_{0};
+    std::chrono::microseconds answerTimes_{0};
     int requests_ = 0;
     bool portGone_ = false;
     std::function<bool()> stopped_;

@@ -153,6 +153,7 @@ ScanResult LineScan::run(const ScanPlan& plan, ScanObserver& observer) {
     result.stopped = stopped();
     result.portLost = probe.portGone() || portGone;
     result.floor = probe.floor();
+    result.answerTimes = probe.answerTimes();
     return result;
 }
 

@@ -68,6 +68,9 @@ struct ScanResult {
     // The sum over every request of its wire time plus the answer time it was given: what
     // the probes cannot take less than.
     std::chrono::microseconds floor{0};
+    // Of that, the answer times alone: a request's own bytes go out while its answer
+    // time runs, so the scan can come in under the floor.
+    std::chrono::microseconds answerTimes{0};
 };
 
 // Told as the scan goes, on the thread that runs it.

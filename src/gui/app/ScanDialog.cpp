@@ -39,6 +39,8 @@ constexpr platform::FrameFormat kFormatsTried[] = {
 
 enum Column { kAddress, kSpeed, kFormat, kDevice, kVersion, kSerial, kColumns };
 
+constexpr qint64 kShowEveryMs = 100;
+
 }  // namespace
 
 ScanDialog::ScanDialog(TForm1& form) : QDialog(&form), form_(form) {
@@ -157,6 +159,9 @@ void ScanDialog::connectController() {
     connect(c, &DeviceController::scanProbing, this,
             [this](quint32 scan, int address, int done, int total) {
                 if (scan != scan_) return;
+                // A probe every 20 ms or so: the eye needs the progress no oftener than this.
+                if (shownAt_.isValid() && shownAt_.elapsed() < kShowEveryMs) return;
+                shownAt_.start();
                 ui.pbScan->setRange(0, total);
                 ui.pbScan->setValue(done);
                 ui.lbScanState->setText(QString::asprintf(
@@ -215,6 +220,7 @@ void ScanDialog::startScan() {
     ui.pbScan->setRange(0, plan.probeCount());
     ui.pbScan->setValue(0);
     ui.lbScanState->clear();
+    shownAt_.invalidate();
     showRunning(true);
     scan_ = c->startScan(plan);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <array>
 #include <vector>
 
@@ -83,7 +84,8 @@ class ScanDialog : public QDialog {
     TForm1& form_;
     bool running_ = false;
     bool haveResult_ = false;
-    quint32 scan_ = 0;  // the scan whose reports are shown
+    quint32 scan_ = 0;       // the scan whose reports are shown
+    QElapsedTimer shownAt_;  // when the progress was last shown
     std::vector<session::FoundDevice> devices_;
     platform::LineSettings shownLine_;
 };
