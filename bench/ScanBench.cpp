@@ -16,10 +16,8 @@
 #include "core/platform/Clock.h"
 #include "core/session/DeviceSession.h"
 #include "core/session/LineScan.h"
-#include "sim/Behaviours.h"
-#include "sim/PtyEndpoint.h"
+#include "sim/SimLine.h"
 #include "sim/SimOptions.h"
-#include "sim/VirtualDevice.h"
 
 namespace {
 
@@ -41,18 +39,8 @@ sim::DeviceSetup device(std::uint8_t type, std::uint8_t address, int baud, Frame
 }
 
 // Devices on one pty, answering at the pace of a real line.
-struct Line {
-    explicit Line(const std::vector<sim::DeviceSetup>& setups) {
-        std::vector<sim::VirtualDevice*> all;
-        for (const auto& s : setups) {
-            devices.push_back(std::make_unique<sim::VirtualDevice>(s));
-            sim::installBehaviours(*devices.back(), platform::Clock::system());
-            all.push_back(devices.back().get());
-        }
-        endpoint = std::make_unique<sim::PtyEndpoint>(all, sim::PtyEndpoint::Options{"", true});
-    }
-    std::vector<std::unique_ptr<sim::VirtualDevice>> devices;
-    std::unique_ptr<sim::PtyEndpoint> endpoint;
+struct Line : sim::SimLine {
+    explicit Line(const std::vector<sim::DeviceSetup>& setups) : SimLine(setups, {"", true}) {}
 };
 
 struct Quiet final : session::SessionEvents {

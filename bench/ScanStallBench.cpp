@@ -31,10 +31,8 @@
 #include "gui/app/ScanDialog.h"
 #include "gui/app/SessionHooks.h"
 #include "gui/app/TForm1.h"
-#include "sim/Behaviours.h"
-#include "sim/PtyEndpoint.h"
+#include "sim/SimLine.h"
 #include "sim/SimOptions.h"
-#include "sim/VirtualDevice.h"
 
 namespace {
 
@@ -86,15 +84,8 @@ Figures measure(bool idle) {
         device(64, 0xE3, 57600, FrameFormat::N2, 3),  device(52, 0xF5, 38400, FrameFormat::N1, 4),
         device(72, 0xFF, 9600, FrameFormat::O1, 5),   device(52, 0xF8, 115200, FrameFormat::N1, 6),
         device(52, 0xF8, 115200, FrameFormat::N1, 7)};
-    std::vector<std::unique_ptr<sim::VirtualDevice>> devices;
-    std::vector<sim::VirtualDevice*> line;
-    for (const auto& s : setups) {
-        devices.push_back(std::make_unique<sim::VirtualDevice>(s));
-        sim::installBehaviours(*devices.back(), platform::Clock::system());
-        line.push_back(devices.back().get());
-    }
-    auto endpoint = std::make_unique<sim::PtyEndpoint>(line, sim::PtyEndpoint::Options{"", true});
-    qputenv("ZRCONF_EXTRA_PORTS", QByteArray::fromStdString(endpoint->path()));
+    auto line = std::make_unique<sim::SimLine>(setups, sim::PtyEndpoint::Options{"", true});
+    qputenv("ZRCONF_EXTRA_PORTS", QByteArray::fromStdString(line->endpoint->path()));
 
     QEventLoop waiting;
     auto form =
@@ -148,7 +139,7 @@ Figures measure(bool idle) {
     f.rows = dialog.ui.sgScan->rowCount();
     dialog.hide();
     form.reset();
-    endpoint.reset();
+    line.reset();
     return f;
 }
 

@@ -19,6 +19,7 @@
 #include "core/app/CaptionTable.h"
 #include "gui/app/ScanDialog.h"
 #include "gui/widgets/Panel.h"
+#include "sim/SimLine.h"
 
 using namespace zr;
 using test::choose;
@@ -26,21 +27,11 @@ using test::choose;
 namespace {
 
 // Several simulated devices on one pty, offered to the window as its port.
-struct SimulatedLine {
-    explicit SimulatedLine(const std::vector<sim::DeviceSetup>& setups) {
-        std::vector<sim::VirtualDevice*> line;
-        for (const auto& s : setups) {
-            devices.push_back(std::make_unique<sim::VirtualDevice>(s));
-            sim::installBehaviours(*devices.back(), platform::Clock::system());
-            line.push_back(devices.back().get());
-        }
-        endpoint = std::make_unique<sim::PtyEndpoint>(line, sim::PtyEndpoint::Options{});
+struct SimulatedLine : sim::SimLine {
+    explicit SimulatedLine(const std::vector<sim::DeviceSetup>& setups) : SimLine(setups) {
         qputenv("ZRCONF_EXTRA_PORTS", QByteArray::fromStdString(endpoint->path()));
     }
     ~SimulatedLine() { qunsetenv("ZRCONF_EXTRA_PORTS"); }
-
-    std::vector<std::unique_ptr<sim::VirtualDevice>> devices;
-    std::unique_ptr<sim::PtyEndpoint> endpoint;
 };
 
 sim::DeviceSetup device(std::uint8_t type, std::uint8_t address, int baud,
