@@ -136,14 +136,14 @@ bool isLineOption(std::string_view option) {
 // "type=53,addr=D0,io-open=2,5,silent" as the options of one device: each KEY=VALUE is
 // --KEY VALUE, a bare KEY a flag, and a bare number after io-open or io-shorted one more
 // input of its list.
-std::optional<std::vector<std::string>> deviceArgs(std::string_view spec, std::string& error) {
+std::optional<std::vector<std::string>> deviceArgs(std::string_view entry, std::string& error) {
     std::vector<std::string> args;
     bool inList = false;
     for (bool more = true; more;) {
-        const std::size_t comma = spec.find(',');
-        const std::string_view item = spec.substr(0, comma);
+        const std::size_t comma = entry.find(',');
+        const std::string_view item = entry.substr(0, comma);
         more = comma != std::string_view::npos;
-        if (more) spec.remove_prefix(comma + 1);
+        if (more) entry.remove_prefix(comma + 1);
         const std::size_t equals = item.find('=');
         if (equals == std::string_view::npos && inList && !item.empty() &&
             item.find_first_not_of("0123456789") == std::string_view::npos) {
@@ -308,7 +308,7 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
     SimOptions o;
     o.device.latencyMs = kDefaultLatencyMs;
     std::vector<std::string> single;
-    std::vector<std::string> specs;
+    std::vector<std::string> entries;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--wire-time") {
@@ -331,9 +331,9 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         else if (a == "--response-key")
             o.requestKey = v;
         else
-            specs.push_back(v);
+            entries.push_back(v);
     }
-    if (specs.empty()) {
+    if (entries.empty()) {
         if (!parseDevice(single, o, error)) return std::nullopt;
         return o;
     }
@@ -342,17 +342,17 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
                 ": with --device, every device option goes into a --device entry as KEY=VALUE";
         return std::nullopt;
     }
-    if (specs.size() > PtyEndpoint::kMaxDevices) {
+    if (entries.size() > PtyEndpoint::kMaxDevices) {
         error = "--device: a line holds at most 32 devices";
         return std::nullopt;
     }
-    for (const std::string& spec : specs) {
+    for (const std::string& entry : entries) {
         SimDeviceOptions d;
         d.device.latencyMs = kDefaultLatencyMs;
         std::string why;
-        const auto deviceOptions = deviceArgs(spec, why);
+        const auto deviceOptions = deviceArgs(entry, why);
         if (!deviceOptions || !parseDevice(*deviceOptions, d, why)) {
-            error = "--device " + spec + ": " + why;
+            error = "--device " + entry + ": " + why;
             return std::nullopt;
         }
         o.line.push_back(std::move(d));
