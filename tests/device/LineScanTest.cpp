@@ -237,6 +237,21 @@ TEST(LineScan, ALateAnswerCountsForTheAddressItNames) {
     EXPECT_TRUE(r.warnings.empty());
 }
 
+// A spoilt answer is asked again before anything is said of it: a device whose one answer
+// the line spoilt is found, and one spoilt answer followed by silence is only noise.
+TEST(LineScan, ASpoiltAnswerIsAskedAgainBeforeItCounts) {
+    test::LanguageScope english{app::Language::English};
+    for (const bool silentAfter : {false, true}) {
+        ScanRig rig({device(52, 0xF1, 19200, FrameFormat::N1, 7)});
+        rig.sim.device.faults().corruptNextCrc = true;
+        if (silentAfter) rig.sim.device.faults().dropAfter = 1;
+        const ScanResult r = rig.scan(plan(kAddresses, {19200}, {FrameFormat::N1}));
+        EXPECT_TRUE(r.warnings.empty()) << describe(r.warnings.front());
+        ASSERT_EQ(r.devices.size(), silentAfter ? 0u : 1u);
+        if (!silentAfter) EXPECT_EQ(describe(r.devices[0]), "F1 19200 8N1 52 7 VAZA-2.17");
+    }
+}
+
 // A stop from another thread ends the scan at its next exchange; the settings are back.
 TEST(LineScan, StopsAtTheNextExchange) {
     test::LanguageScope english{app::Language::English};
