@@ -1,8 +1,8 @@
-// Command lines typed by a user: zrsim's options, those of zrsim make-image, zrconf's
-// start words and options, and the strict numbers both zrctl and zrsim take. The input is
-// the arguments separated by zero bytes. Whatever they hold, a
-// parse either refuses with a message that names the option, or gives values within
-// their ranges; a number is taken only when it is all digits.
+// Command lines typed by a user: zrsim's options (one device, or a line of several in
+// --device entries), those of zrsim make-image, zrconf's start words and options, and the
+// strict numbers both zrctl and zrsim take. The input is the arguments separated by zero
+// bytes. Whatever they hold, a parse either refuses with a message that names the option,
+// or gives values within their ranges; a number is taken only when it is all digits.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -118,12 +118,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     ZR_FUZZ_CHECK(error.empty());
-    ZR_FUZZ_CHECK(options->device.address != 0);
-    ZR_FUZZ_CHECK(platform::speedIndexOf(options->device.line.baud).has_value());
-    ZR_FUZZ_CHECK((options->device.protectionLevel == 0) == options->device.password.empty());
-    ZR_FUZZ_CHECK(options->device.protectionLevel <= 2);
-    ZR_FUZZ_CHECK(options->device.password.empty() || options->device.password.size() == 8);
-    ZR_FUZZ_CHECK(options->ignoreWritesFirst >= 0 && options->ignoreWritesFirst <= 0xFFFF);
-    ZR_FUZZ_CHECK(options->ignoreWritesCount >= 0 && options->ignoreWritesCount <= 65535);
+    const auto line = options->devices();
+    ZR_FUZZ_CHECK(!line.empty() && line.size() <= sim::PtyEndpoint::kMaxDevices);
+    for (const auto& d : line) {
+        ZR_FUZZ_CHECK(d.device.address != 0);
+        ZR_FUZZ_CHECK(platform::speedIndexOf(d.device.line.baud).has_value());
+        ZR_FUZZ_CHECK((d.device.protectionLevel == 0) == d.device.password.empty());
+        ZR_FUZZ_CHECK(d.device.protectionLevel <= 2);
+        ZR_FUZZ_CHECK(d.device.password.empty() || d.device.password.size() == 8);
+        ZR_FUZZ_CHECK(d.device.latencyMs >= 0 && d.device.latencyMs <= 10000);
+        ZR_FUZZ_CHECK(d.ignoreWritesFirst >= 0 && d.ignoreWritesFirst <= 0xFFFF);
+        ZR_FUZZ_CHECK(d.ignoreWritesCount >= 0 && d.ignoreWritesCount <= 65535);
+    }
     return 0;
 }

@@ -95,11 +95,18 @@ reader_link=$work/reader.pty
 fuel_link=$work/fuel.pty
 start_sim "$reader_link" --type 52 --caps 5 --serial 123456 --addr F0 --baud 9600
 start_sim "$fuel_link" --type 53 --serial 654321 --addr D0 --baud 19200 --format 8O1
+# A line of several devices for the scan: two readers share F2.
+line_link=$work/line.pty
+start_sim "$line_link" --device type=52,addr=F0,baud=9600,serial=1001 \
+  --device type=53,addr=D0,baud=19200,format=8O1,serial=1002 \
+  --device type=63,addr=F2,baud=9600,serial=1003 --device type=52,addr=F2,baud=9600,serial=1004
 reader_com=COM10
 fuel_com=COM2
+line_com=COM7
 ports_key='HKEY_LOCAL_MACHINE\Software\Wine\Ports'
 wine reg add "$ports_key" /v "$reader_com" /d "$reader_link" /f >>"$wine_log" 2>&1
 wine reg add "$ports_key" /v "$fuel_com" /d "$fuel_link" /f >>"$wine_log" 2>&1
+wine reg add "$ports_key" /v "$line_com" /d "$line_link" /f >>"$wine_log" 2>&1
 # Wine's mount manager enters the ports in SERIALCOMM when its server starts.
 stop_wineserver
 start_wineserver
@@ -131,15 +138,17 @@ command_of() {
 run_side() {  # side folder words...
   local side=$1 dir=$2
   shift 2
-  local args=() word program port_reader port_fuel folder
+  local args=() word program port_reader port_fuel port_line folder
   if [ "$side" = linux ]; then
-    program=("$zrctl_linux") port_reader=$reader_link port_fuel=$fuel_link folder=$dir/files
+    program=("$zrctl_linux") port_reader=$reader_link port_fuel=$fuel_link port_line=$line_link
+    folder=$dir/files
   else
-    program=(wine "$zrctl_windows") port_reader=$reader_com port_fuel=$fuel_com
+    program=(wine "$zrctl_windows") port_reader=$reader_com port_fuel=$fuel_com port_line=$line_com
     folder="Z:${dir//\//\\}\\files"
   fi
   for word in "$@"; do
     word=${word//\{reader\}/$port_reader}
+    word=${word//\{line\}/$port_line}
     args+=("${word//\{fuel\}/$port_fuel}")
   done
   mkdir -p "$dir/files"
@@ -153,6 +162,7 @@ run_side() {  # side folder words...
     text=${text%x}
     [[ "$*" != *"{reader}"* ]] || text=${text//"$port_reader"/\{reader\}}
     [[ "$*" != *"{fuel}"* ]] || text=${text//"$port_fuel"/\{fuel\}}
+    [[ "$*" != *"{line}"* ]] || text=${text//"$port_line"/\{line\}}
     text=${text//"$folder"\\/\{folder\}/}
     text=${text//"$folder"/\{folder\}}
     printf '%s' "$text" >"$dir/$stream"

@@ -10,6 +10,7 @@
 #include "cli/commands/IoTestCommands.h"
 #include "cli/commands/LinkCommands.h"
 #include "cli/commands/LogCommands.h"
+#include "cli/commands/ScanCommands.h"
 #include "cli/commands/ScriptCommands.h"
 #include "cli/commands/ServiceCommands.h"
 #include "cli/commands/SessionCommands.h"
@@ -34,6 +35,10 @@ const std::vector<CliCommand>& commandTable() {
         {"id", "read | write TEXT [--password-stdin] [--password-folder DIR]", runId},
         {"watch", "[--seconds N]", runWatch},
         {"search", "--mode 0|1|2", runSearch, false},
+        {"scan",
+         "[--addrs F0-F8,D0-D7] [--speeds 9600,19200] [--formats 8N1,8E1] [--margin MS] "
+         "[--thorough] [--csv FILE]",
+         runScan, false},
         {"flash", "FILE", runFlash},
         {"fw",
          "info FILE [--type N] [--serial N] | search [--seconds N] [--flash FILE [--type N]] | "

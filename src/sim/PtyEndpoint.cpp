@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/link/LoaderConstants.h"
+#include "core/link/ModbusFrame.h"
 #include "sim/FrameAssembler.h"
 #include "sim/VirtualDevice.h"
 
@@ -50,10 +52,35 @@ void writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
     }
 }
 
+// Two transmitters that answer one request at once: both start with the same address
+// byte, then drift apart by a few bit times, and the line carries the dominant level of
+// either (a 0 bit wins). Whatever the mix gives, the result never passes the frame check,
+// so the master can only take it for a spoilt answer.
+std::vector<std::uint8_t> collide(const std::vector<std::vector<std::uint8_t>>& answers) {
+    std::vector<std::uint8_t> line = answers.front();
+    for (std::size_t k = 1; k < answers.size(); ++k) {
+        const auto& other = answers[k];
+        if (other.size() > line.size()) line.resize(other.size(), 0xFF);
+        for (std::size_t i = 0; i < other.size(); ++i) {
+            const std::uint8_t b = other[i];
+            const auto skewed = static_cast<std::uint8_t>(i == 0 ? b : (b << 3) | (b >> 5));
+            line[i] &= skewed;
+        }
+    }
+    const auto check = link::validateAnswer(line, line[0]);
+    if (check.ok() || check.error == link::LinkError::ExceptionAnswer) line.back() ^= 0x5A;
+    return line;
+}
+
 }  // namespace
 
 PtyEndpoint::PtyEndpoint(VirtualDevice& device, Options options)
-    : device_(device), options_(std::move(options)) {
+    : PtyEndpoint(std::vector<VirtualDevice*>{&device}, std::move(options)) {}
+
+PtyEndpoint::PtyEndpoint(std::vector<VirtualDevice*> devices, Options options)
+    : devices_(std::move(devices)), options_(std::move(options)) {
+    if (devices_.empty() || devices_.size() > kMaxDevices)
+        throw std::invalid_argument("a line holds 1 to 32 devices");
     int slave = -1;
     char name[256] = {};
     if (openpty(&master_, &slave, name, nullptr, nullptr) != 0)
@@ -116,13 +143,13 @@ bool PtyEndpoint::sameLine(const platform::LineSettings& a, const platform::Line
     return a.baud == b.baud && fold(a.format) == fold(b.format);
 }
 
-bool PtyEndpoint::hears(const platform::LineSettings& line) const {
-    if (sameLine(line, device_.lineSettings())) return true;
+bool PtyEndpoint::hears(const VirtualDevice& device, const platform::LineSettings& line) {
+    if (sameLine(line, device.lineSettings())) return true;
     // Stuck in its loader, the device also listens where the faulty-controller search
     // looks for it, so that it can be found and flashed whatever its application used.
     const platform::LineSettings loader{platform::speedFromIndex(link::kLoaderSearchSpeedIndex),
                                         platform::formatFromIndex(link::kLoaderSearchFormatIndex)};
-    return device_.inLoader() && sameLine(line, loader);
+    return device.inLoader() && sameLine(line, loader);
 }
 
 void PtyEndpoint::serve() {
@@ -146,25 +173,42 @@ void PtyEndpoint::serve() {
         if (n <= 0) continue;
         assembler.push(std::span(chunk.data(), static_cast<std::size_t>(n)));
         while (auto frame = assembler.next()) {
-            const platform::LineSettings line = observedLine();
-            if (!hears(line)) continue;  // garbage at the wrong speed
-            std::atomic<int>& hangUp = device_.faults().hangUpAfter;
-            if (hangUp == 0) {
-                // Both ends of the pty go, as with an adapter pulled out: the program's
-                // port then fails every read and write. Marked first: the program sees
-                // the port go at the close and may ask at once.
-                hungUp_ = true;
-                ::close(master_);
-                ::close(slaveKeeper_);
-                master_ = slaveKeeper_ = -1;
-                return;
+            const platform::LineSettings heard = observedLine();
+            std::vector<std::vector<std::uint8_t>> answers;
+            int latencyMs = -1;
+            int bits = 0;
+            for (VirtualDevice* device : devices_) {
+                const platform::LineSettings own = device->lineSettings();
+                if (!hears(*device, heard)) continue;  // garbage at the wrong speed
+                std::atomic<int>& hangUp = device->faults().hangUpAfter;
+                if (hangUp == 0) {
+                    // Both ends of the pty go, as with an adapter pulled out: the program's
+                    // port then fails every read and write. Marked first: the program sees
+                    // the port go at the close and may ask at once.
+                    hungUp_ = true;
+                    ::close(master_);
+                    ::close(slaveKeeper_);
+                    master_ = slaveKeeper_ = -1;
+                    return;
+                }
+                auto answer = device->handleFrame(*frame);
+                if (!answer) continue;
+                if (const int left = hangUp.load(); left > 0) hangUp = left - 1;
+                // Mixed answers start with the quickest device.
+                const int ownLatency = device->latencyMs();
+                latencyMs = latencyMs < 0 ? ownLatency : std::min(latencyMs, ownLatency);
+                // A stuck loader heard at the search's settings answers at those.
+                bits = (sameLine(heard, own) ? own : heard).bitsPerCharacter();
+                answers.push_back(std::move(*answer));
             }
-            auto answer = device_.handleFrame(*frame);
-            if (!answer) continue;
-            if (const int left = hangUp.load(); left > 0) hangUp = left - 1;
-            if (options_.wireTime && line.baud > 0)
-                std::this_thread::sleep_for(line.wireTime(frame->size() + answer->size()));
-            writeAll(master_, *answer);
+            if (answers.empty()) continue;
+            const std::vector<std::uint8_t> sent = answers.size() == 1 ? answers.front() : collide(answers);
+            auto wait = std::chrono::microseconds(std::chrono::milliseconds(latencyMs));
+            if (options_.wireTime && heard.baud > 0)
+                wait += std::chrono::microseconds(static_cast<long long>(frame->size() + sent.size()) *
+                                                  bits * 1000000 / heard.baud);
+            if (wait.count() > 0) std::this_thread::sleep_for(wait);
+            writeAll(master_, sent);
         }
     }
 }

@@ -16,12 +16,13 @@ const char* const kSimUsage =
     "             [--lose-card-block N] [--tag-cycle MS]\n"
     "             [--event-log sample|empty|full] [--log-silent-at N]\n"
     "             [--io-open N,N...] [--io-shorted N,N...]\n"
-    "             [--lose-rate N] [--corrupt-rate N] [--ignore-writes REG:N]\n"
+    "             [--lose-rate N] [--corrupt-rate N] [--latency MS] [--ignore-writes REG:N]\n"
+    "       zrsim --device KEY=VALUE,... [--device KEY=VALUE,...]... [--link PATH] [--wire-time]\n"
     "       zrsim --response-key REQUESTKEY\n"
     "       zrsim update-server --store DIR [--port N]\n"
     "       zrsim make-image --type N --version X.YY [--size BYTES] [--date TEXT] OUT.eraw\n"
-    "Runs one simulated device behind a pseudo-terminal, prints the path to open, and\n"
-    "serves until killed.\n"
+    "Runs one simulated device, or a line of several, behind a pseudo-terminal, prints\n"
+    "the path to open, and serves until killed.\n"
     "  --type N        the device type code (default 52): 52, 63, 72 card readers, 53, 64\n"
     "                  fuelling controllers, 71 the magnetic-tag reader. Any other code\n"
     "                  0..255 makes a device that answers identification with it, for\n"
@@ -37,6 +38,8 @@ const char* const kSimUsage =
     "  --wire-time     answer no sooner than the bytes would take on a real line\n"
     "  --silent        start with the cable pulled\n"
     "  --in-loader     start stuck in the firmware loader (see below)\n"
+    "  --latency MS    the device's own time to answer once a request is in, 0..10000\n"
+    "                  milliseconds (default 3)\n"
     "SIGUSR1 pulls or plugs the cable (silence on and off); SIGUSR2 spoils the CRC of the\n"
     "next answer only; SIGPWR switches the device off and on, so that a speed or frame\n"
     "format written to its configuration takes effect (a new address takes effect at once).\n"
@@ -62,6 +65,17 @@ const char* const kSimUsage =
     "the environment variable ZRSIM_SUPPORT_SECRET, or the built-in default.\n"
     "The device answers only at its address and at its speed and format. A pty shows\n"
     "the speed, odd parity and two stop bits, but not even parity: 8E1 and 8N1 are one.\n"
+    "A line of several devices: each --device gives one device as KEY=VALUE items\n"
+    "separated by commas, the keys being the device options above without their dashes\n"
+    "(type, addr, baud, format, serial, version, caps, latency, the behaviour and fault\n"
+    "options; silent and in-loader alone), for example\n"
+    "  zrsim --device type=63,addr=F0,baud=9600 \\\n"
+    "        --device type=53,addr=D0,baud=19200,format=8O1,serial=77,io-open=2,5\n"
+    "--link and --wire-time belong to the line. Up to 32 devices share the pty; each\n"
+    "hears only frames at its own speed and format and answers only its address, after\n"
+    "its own latency. Two devices at one address and the same settings both answer, and\n"
+    "the program gets their answers mixed into bytes that fail the frame check. The\n"
+    "signals act on every device of the line.\n"
     "--in-loader starts the device stuck in its firmware loader: it answers loader\n"
     "frames (flashing, the search probe) and no Modbus request until it is flashed.\n"
     "In its loader (from --in-loader, or after a flash that did not end) the device\n"
@@ -114,18 +128,72 @@ std::optional<int> inputMask(std::string_view text) {
     }
 }
 
-}  // namespace
+// The device options that take a value, with their dashes.
+bool takesValue(std::string_view option) {
+    static constexpr std::string_view kTakeValues[] = {
+        "--type",        "--version",   "--serial",        "--caps",       "--addr",
+        "--baud",        "--format",    "--protection",    "--password",   "--lose-card-block",
+        "--tag-cycle",   "--event-log", "--log-silent-at", "--io-open",    "--io-shorted",
+        "--lose-rate",   "--corrupt-rate", "--latency",         "--ignore-writes"};
+    return std::find(std::begin(kTakeValues), std::end(kTakeValues), option) != std::end(kTakeValues);
+}
 
-std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
-                                          std::string& error) {
-    SimOptions o;
+bool isLineOption(std::string_view option) {
+    return option == "--link" || option == "--wire-time" || option == "--response-key" ||
+           option == "--device";
+}
+
+// "type=53,addr=D0,io-open=2,5,silent" as the options of one device: each KEY=VALUE is
+// --KEY VALUE, a bare KEY a flag, and a bare number after io-open or io-shorted one more
+// input of its list.
+std::optional<std::vector<std::string>> deviceArgs(std::string_view entry, std::string& error) {
+    std::vector<std::string> args;
+    bool inList = false;
+    for (bool more = true; more;) {
+        const std::size_t comma = entry.find(',');
+        const std::string_view item = entry.substr(0, comma);
+        more = comma != std::string_view::npos;
+        if (more) entry.remove_prefix(comma + 1);
+        const std::size_t equals = item.find('=');
+        if (equals == std::string_view::npos && inList && !item.empty() &&
+            item.find_first_not_of("0123456789") == std::string_view::npos) {
+            args.back() += "," + std::string(item);
+            continue;
+        }
+        if (item.empty()) {
+            error = "an empty item: write KEY=VALUE items separated by commas";
+            return std::nullopt;
+        }
+        const std::string key = "--" + std::string(item.substr(0, equals));
+        const std::string name = key.substr(2);
+        if (isLineOption(key)) {
+            error = name + " belongs to the line, not to one device: give it as " + key;
+            return std::nullopt;
+        }
+        if (equals == std::string_view::npos) {
+            if (takesValue(key)) {
+                error = name + " needs a value: " + name + "=VALUE";
+                return std::nullopt;
+            }
+            args.push_back(key);  // a flag; an unknown one is named by the device's parser
+        } else {
+            if (!takesValue(key)) {
+                error = "unknown key " + name;
+                return std::nullopt;
+            }
+            args.push_back(key);
+            args.emplace_back(item.substr(equals + 1));
+        }
+        inList = key == "--io-open" || key == "--io-shorted";
+    }
+    return args;
+}
+
+// The options of one device, the line's own taken out before.
+bool parseDevice(const std::vector<std::string>& args, SimDeviceOptions& o, std::string& error) {
     bool versionGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--wire-time") {
-            o.endpoint.wireTime = true;
-            continue;
-        }
         if (a == "--silent") {
             o.silent = true;
             continue;
@@ -134,24 +202,19 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
             o.device.inLoader = true;
             continue;
         }
-        static constexpr std::string_view kTakeValues[] = {
-            "--type",    "--version",         "--serial",     "--caps",        "--addr",
-            "--baud",    "--format",          "--protection", "--password",    "--response-key",
-            "--link",    "--lose-card-block", "--tag-cycle",  "--event-log",   "--log-silent-at",
-            "--io-open", "--io-shorted",      "--lose-rate",  "--corrupt-rate", "--ignore-writes"};
-        if (std::find(std::begin(kTakeValues), std::end(kTakeValues), a) == std::end(kTakeValues)) {
+        if (!takesValue(a)) {
             error = "unknown option " + a;
-            return std::nullopt;
+            return false;
         }
         if (i + 1 >= args.size()) {
             error = a + " needs a value";
-            return std::nullopt;
+            return false;
         }
         const std::string& v = args[++i];
         // The option and the value it got, then what it takes.
         auto refuse = [&](const std::string& allowed) {
             error = a + " " + v + ": " + allowed;
-            return std::nullopt;
+            return false;
         };
         if (a == "--type") {
             const auto n = platform::parseDecimalDigits(v, 255);
@@ -190,8 +253,10 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
         } else if (a == "--password") {
             if (v.size() != 8) return refuse("the password has 8 characters");
             o.device.password = v;
-        } else if (a == "--response-key") {
-            o.requestKey = v;
+        } else if (a == "--latency") {
+            const auto n = platform::parseDecimalDigits(v, 10000);
+            if (!n) return refuse("the latency is a decimal number of milliseconds, 0..10000");
+            o.device.latencyMs = static_cast<int>(*n);
         } else if (a == "--lose-card-block") {
             const auto n = platform::parseDecimalDigits(v, 100000);
             if (!n) return refuse("a block number is a decimal number 0..100000");
@@ -234,24 +299,86 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
                     "REG:N, the first register in hexadecimal and a count of registers 1..65535");
             o.ignoreWritesFirst = static_cast<int>(*first);
             o.ignoreWritesCount = static_cast<int>(*count);
-        } else {
-            o.endpoint.linkPath = v;  // --link
         }
     }
     if ((o.device.protectionLevel != 0) != !o.device.password.empty()) {
         error = "--protection and --password go together";
-        return std::nullopt;
+        return false;
     }
     const bool fuel = link::familyOf(o.device.typeCode) == link::Family::FuelController;
     if ((o.eventLog != EventLogFill::Sample || o.logSilentAt >= 0) && !fuel) {
         error = "--event-log and --log-silent-at need a fuel controller (--type 53 or 64)";
-        return std::nullopt;
+        return false;
     }
     if (o.tagCycleMs != 0 && o.device.typeCode != link::kTypeTagReader) {
         error = "--tag-cycle needs --type 71";
-        return std::nullopt;
+        return false;
     }
     if (!versionGiven) o.device.version = defaultVersion(o.device.typeCode);
+    return true;
+}
+
+}  // namespace
+
+std::vector<SimDeviceOptions> SimOptions::devices() const {
+    if (!line.empty()) return line;
+    return {static_cast<const SimDeviceOptions&>(*this)};
+}
+
+std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args,
+                                          std::string& error) {
+    SimOptions o;
+    o.device.latencyMs = kDefaultLatencyMs;
+    std::vector<std::string> single;
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--wire-time") {
+            o.endpoint.wireTime = true;
+            continue;
+        }
+        if (!isLineOption(a)) {
+            // Handed on with its value, so that a value is never taken for an option.
+            single.push_back(a);
+            if (takesValue(a) && i + 1 < args.size()) single.push_back(args[++i]);
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = a + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& v = args[++i];
+        if (a == "--link")
+            o.endpoint.linkPath = v;
+        else if (a == "--response-key")
+            o.requestKey = v;
+        else
+            entries.push_back(v);
+    }
+    if (entries.empty()) {
+        if (!parseDevice(single, o, error)) return std::nullopt;
+        return o;
+    }
+    if (!single.empty()) {
+        error = single.front() +
+                ": with --device, every device option goes into a --device entry as KEY=VALUE";
+        return std::nullopt;
+    }
+    if (entries.size() > PtyEndpoint::kMaxDevices) {
+        error = "--device: a line holds at most 32 devices";
+        return std::nullopt;
+    }
+    for (const std::string& entry : entries) {
+        SimDeviceOptions d;
+        d.device.latencyMs = kDefaultLatencyMs;
+        std::string why;
+        const auto deviceOptions = deviceArgs(entry, why);
+        if (!deviceOptions || !parseDevice(*deviceOptions, d, why)) {
+            error = "--device " + entry + ": " + why;
+            return std::nullopt;
+        }
+        o.line.push_back(std::move(d));
+    }
     return o;
 }
 

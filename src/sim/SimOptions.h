@@ -10,11 +10,10 @@
 
 namespace zr::sim {
 
-struct SimOptions {
+// One device of the line and how it behaves.
+struct SimDeviceOptions {
     DeviceSetup device;
-    PtyEndpoint::Options endpoint;
     bool silent = false;
-    std::string requestKey;  // --response-key: print its response key and end
     int loseCardBlock = -1;  // --lose-card-block: the card record block whose answer is lost
     int tagCycleMs = 0;      // --tag-cycle: a blank tag comes and goes every so often
     EventLogFill eventLog = EventLogFill::Sample;  // --event-log
@@ -31,6 +30,22 @@ struct SimOptions {
     int ignoreWritesFirst = 0;
     int ignoreWritesCount = 0;
 };
+
+// zrsim's command line. The single-device options describe a line of one device, which
+// is what the inherited part holds; `--device KEY=VALUE,...` entries describe a line of
+// several and fill `line` instead.
+struct SimOptions : SimDeviceOptions {
+    PtyEndpoint::Options endpoint;
+    std::string requestKey;  // --response-key: print its response key and end
+    std::vector<SimDeviceOptions> line;
+
+    // The devices behind the pty: the `--device` entries, or the one device.
+    std::vector<SimDeviceOptions> devices() const;
+};
+
+// A device's answer delay when zrsim is not told otherwise: about what a device's firmware
+// takes to see the end of a request and turn the line around.
+inline constexpr int kDefaultLatencyMs = 3;
 
 // The version text a device of this type reports when none is given.
 std::string defaultVersion(std::uint8_t typeCode);

@@ -20,7 +20,8 @@ bool overlaps(std::uint16_t aFirst, std::uint16_t aCount, std::uint16_t bFirst, 
 }
 }  // namespace
 
-VirtualDevice::VirtualDevice(const DeviceSetup& setup) : setup_(setup), inLoader_(setup.inLoader) {
+VirtualDevice::VirtualDevice(const DeviceSetup& setup)
+    : setup_(setup), inLoader_(setup.inLoader), latencyMs_(setup.latencyMs) {
     holdDeviceRegisters(memory_, setup.typeCode);
     memory_.setDword(link::kRegSerial, setup.serial);
     // Low byte the type, high byte the capabilities; high byte travels first.
@@ -59,7 +60,9 @@ void VirtualDevice::powerCycle() {
 
 DeviceSetup VirtualDevice::setup() const {
     std::lock_guard lock(mutex_);
-    return setup_;
+    DeviceSetup now = setup_;
+    now.latencyMs = latencyMs_;
+    return now;
 }
 
 std::uint8_t VirtualDevice::address() const {

@@ -33,6 +33,9 @@ struct DeviceSetup {
     std::string password;
     // Stuck in its firmware loader: only loader frames are answered.
     bool inLoader = false;
+    // The device's own time to answer once a request is in, in milliseconds: on a line
+    // of several devices each has its own.
+    int latencyMs = 0;
 };
 
 // A device of any served type as the line sees it: its register memory, its address,
@@ -69,6 +72,8 @@ public:
     void setAddress(std::uint8_t address);
     platform::LineSettings lineSettings() const;
     void setLineSettings(const platform::LineSettings& line);
+    int latencyMs() const { return latencyMs_; }
+    void setLatencyMs(int ms) { latencyMs_ = ms; }
     std::uint8_t typeCode() const { return setup_.typeCode; }
     // What the device is now: its type, version, address, line settings, protection.
     DeviceSetup setup() const;
@@ -123,6 +128,7 @@ private:
     std::vector<PowerCycleHook> powerCycleHooks_;
     Faults faults_;
     std::atomic<bool> inLoader_{false};
+    std::atomic<int> latencyMs_{0};
     std::shared_ptr<CardMemory> cardMemory_;
     std::shared_ptr<EventLog> eventLog_;
     int answers_ = 0;

@@ -1,7 +1,8 @@
-// zrsim: one simulated device behind a pseudo-terminal.
+// zrsim: one simulated device, or a line of several, behind a pseudo-terminal.
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,43 +67,50 @@ int main(int argc, char** argv) {
     std::signal(SIGUSR2, onSpoilCrc);
     std::signal(SIGPWR, onPowerCycle);
     try {
-        zr::sim::VirtualDevice device(options->device);
-        zr::sim::installBehaviours(device, zr::platform::Clock::system());
-        device.faults().silent = options->silent;
-        device.faults().loseCardBlockAnswer = options->loseCardBlock;
-        device.faults().eventLogSilentFrom = options->logSilentAt;
-        device.faults().ioOpenInputs = options->ioOpen;
-        device.faults().ioShortedInputs = options->ioShorted;
-        device.faults().loseRatePermille = options->loseRatePermille;
-        device.faults().corruptRatePermille = options->corruptRatePermille;
-        device.faults().ignoreWritesFirst = options->ignoreWritesFirst;
-        device.faults().ignoreWritesCount = options->ignoreWritesCount;
-        if (const auto log = device.eventLog())
-            zr::sim::fillEventLog(*log, options->eventLog, options->device.address,
-                                  options->device.version);
-        zr::sim::PtyEndpoint endpoint(device, options->endpoint);
-        std::optional<zr::sim::TagCycle> tags;
-        if (options->tagCycleMs > 0) tags.emplace(device, std::chrono::milliseconds(options->tagCycleMs));
+        std::vector<std::unique_ptr<zr::sim::VirtualDevice>> devices;
+        std::vector<zr::sim::VirtualDevice*> line;
+        std::vector<std::unique_ptr<zr::sim::TagCycle>> tags;
+        for (const auto& o : options->devices()) {
+            auto& device = *devices.emplace_back(std::make_unique<zr::sim::VirtualDevice>(o.device));
+            line.push_back(&device);
+            zr::sim::installBehaviours(device, zr::platform::Clock::system());
+            device.faults().silent = o.silent;
+            device.faults().loseCardBlockAnswer = o.loseCardBlock;
+            device.faults().eventLogSilentFrom = o.logSilentAt;
+            device.faults().ioOpenInputs = o.ioOpen;
+            device.faults().ioShortedInputs = o.ioShorted;
+            device.faults().loseRatePermille = o.loseRatePermille;
+            device.faults().corruptRatePermille = o.corruptRatePermille;
+            device.faults().ignoreWritesFirst = o.ignoreWritesFirst;
+            device.faults().ignoreWritesCount = o.ignoreWritesCount;
+            if (const auto log = device.eventLog())
+                zr::sim::fillEventLog(*log, o.eventLog, o.device.address, o.device.version);
+            if (o.tagCycleMs > 0)
+                tags.push_back(std::make_unique<zr::sim::TagCycle>(device, std::chrono::milliseconds(o.tagCycleMs)));
+        }
+        zr::sim::PtyEndpoint endpoint(line, options->endpoint);
         std::cout << endpoint.path() << std::endl;
         while (!gStop) {
             sigsuspend(&waiting);
             if (gToggleCable) {
                 gToggleCable = 0;
-                const bool nowSilent = !device.faults().silent;
-                device.faults().silent = nowSilent;
+                const bool nowSilent = !devices.front()->faults().silent;
+                for (auto& device : devices) device->faults().silent = nowSilent;
                 std::cerr << "zrsim: cable " << (nowSilent ? "pulled" : "plugged in") << std::endl;
             }
             if (gSpoilCrc) {
                 gSpoilCrc = 0;
-                device.faults().corruptNextCrc = true;
+                for (auto& device : devices) device->faults().corruptNextCrc = true;
                 std::cerr << "zrsim: the next answer goes out with a bad CRC" << std::endl;
             }
             if (gPowerCycle) {
                 gPowerCycle = 0;
-                device.powerCycle();
-                const auto line = device.lineSettings();
-                std::cerr << "zrsim: switched off and on; now " << line.baud << " "
-                          << zr::platform::frameFormatName(line.format) << std::endl;
+                for (auto& device : devices) {
+                    device->powerCycle();
+                    const auto line = device->lineSettings();
+                    std::cerr << "zrsim: switched off and on; now " << line.baud << " "
+                              << zr::platform::frameFormatName(line.format) << std::endl;
+                }
             }
         }
     } catch (const std::exception& e) {

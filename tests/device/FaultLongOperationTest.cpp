@@ -4,6 +4,7 @@
 // that failed says why, and no file is left half-written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +63,8 @@ class Operation {
   public:
     virtual ~Operation() = default;
     virtual sim::DeviceSetup setup() const = 0;
+    // The line the rig holds: the device of setup() first (the one the faults strike).
+    virtual std::vector<sim::DeviceSetup> line() const { return {setup()}; }
     // False when the operation opens the port itself (a session, zrctl).
     virtual bool portOpenedByRig() const { return true; }
     // Once, on a clean line, before the faults.
@@ -399,13 +402,63 @@ class TagWrite final : public Operation {
     std::unique_ptr<Session> session_;
 };
 
+// The line scan on a line of two devices, the struck one and a clean one: every device it
+// reports is there at the address, settings and identity reported. A device whose answer
+// the line spoilt is asked again and found; one whose answers were lost may be absent.
+class Scan final : public Operation {
+  public:
+    sim::DeviceSetup setup() const override {
+        auto s = setupFor(63);
+        s.serial = 4711;
+        s.line = {115200, platform::FrameFormat::N1};
+        return s;
+    }
+    std::vector<sim::DeviceSetup> line() const override {
+        auto other = setupFor(53);
+        other.address = 0xD0;
+        other.serial = 4712;
+        other.line = {115200, platform::FrameFormat::O1};
+        return {setup(), other};
+    }
+    bool portOpenedByRig() const override { return false; }
+    bool failureIsSaid() const override { return false; }
+    void prepare(SimRig& rig) override { session_ = std::make_unique<Session>(rig, 4); }
+    Outcome run(SimRig&, int) override {
+        session::ScanPlan plan;
+        plan.addresses = {0xF0, 0xF1, 0xD0};
+        plan.speeds = {115200};
+        plan.formats = {platform::FrameFormat::N1, platform::FrameFormat::O1};
+        session::ScanObserver quiet;
+        const auto r = session_->session.scanLine(plan, quiet);
+        const std::vector<sim::DeviceSetup> all = line();
+        bool claimed = false;
+        bool right = true;
+        for (const auto& d : r.devices) {
+            const auto it = std::find_if(all.begin(), all.end(), [&](const sim::DeviceSetup& s) {
+                return s.address == d.address && s.line == d.line;
+            });
+            if (it == all.end() || d.typeCode != it->typeCode || (d.serial && *d.serial != it->serial) ||
+                (d.version && *d.version != it->version)) {
+                right = false;
+                continue;
+            }
+            claimed = claimed || d.address == setup().address;
+        }
+        return {claimed, right, {}};
+    }
+
+  private:
+    std::unique_ptr<Session> session_;
+};
+
 enum class Fault { LoseOnePercent, SpoilOnePercent, SilentHalfway, PortVanishesHalfway };
 
 const char* const kOperations[] = {"CardWrite",   "CardWriteWithSurnames",
                                    "CardRead",    "CardReadWithSurnames",
                                    "Flash",       "LoaderSearch",
                                    "LogDownload", "ScriptRun",
-                                   "Export",      "TagWrite"};
+                                   "Export",      "TagWrite",
+                                   "Scan"};
 
 std::unique_ptr<Operation> makeOperation(int index) {
     switch (index) {
@@ -427,8 +480,10 @@ std::unique_ptr<Operation> makeOperation(int index) {
             return std::make_unique<ScriptRun>();
         case 8:
             return std::make_unique<Export>();
-        default:
+        case 9:
             return std::make_unique<TagWrite>();
+        default:
+            return std::make_unique<Scan>();
     }
 }
 
@@ -452,7 +507,7 @@ TEST_P(FaultLongOperationTest, NeverClaimsWhatDidNotHappenAndSaysWhyItFailed) {
     int answers = 0;
     {
         auto op = makeOperation(index);
-        SimRig rig(op->setup(), {.openPort = op->portOpenedByRig()});
+        SimRig rig(op->line(), {.openPort = op->portOpenedByRig()});
         op->prepare(rig);
         ASSERT_FALSE(HasFatalFailure());
         const int before = rig.device.answerCount();
@@ -463,7 +518,7 @@ TEST_P(FaultLongOperationTest, NeverClaimsWhatDidNotHappenAndSaysWhyItFailed) {
     }
 
     auto op = makeOperation(index);
-    SimRig rig(op->setup(), {.openPort = op->portOpenedByRig()});
+    SimRig rig(op->line(), {.openPort = op->portOpenedByRig()});
     op->prepare(rig);
     ASSERT_FALSE(HasFatalFailure());
     auto& faults = rig.device.faults();
@@ -569,7 +624,7 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<int, Fault>>& inf
 
 INSTANTIATE_TEST_SUITE_P(
     EveryLongOperation, FaultLongOperationTest,
-    ::testing::Combine(::testing::Range(0, 10),
+    ::testing::Combine(::testing::Range(0, 11),
                        ::testing::Values(Fault::LoseOnePercent, Fault::SpoilOnePercent,
                                          Fault::SilentHalfway, Fault::PortVanishesHalfway)),
     caseName);

@@ -106,6 +106,110 @@ TEST(SimOptions, ZrsimSaysWhatWasWrongAndHowToAsk) {
         << r.err;
 }
 
+// A line of several devices: each --device entry is one device's options as KEY=VALUE
+// items; the line's own options stay plain.
+TEST(SimOptions, DeviceEntriesDescribeALine) {
+    std::string error;
+    const auto o = parseSimOptions(
+        {"--device", "type=63,addr=F0,baud=9600", "--wire-time", "--device",
+         "type=53,addr=D0,baud=19200,format=8O1,serial=77,latency=40,io-open=2,5,silent",
+         "--link", "/tmp/line"},
+        error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->endpoint.wireTime);
+    EXPECT_EQ(o->endpoint.linkPath, "/tmp/line");
+    const auto line = o->devices();
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_EQ(line[0].device.typeCode, 63);
+    EXPECT_EQ(line[0].device.address, 0xF0);
+    EXPECT_EQ(line[0].device.line, (platform::LineSettings{9600, platform::FrameFormat::N1}));
+    EXPECT_EQ(line[0].device.version, "ZOVA-2.18");
+    EXPECT_EQ(line[0].device.latencyMs, kDefaultLatencyMs);
+    EXPECT_FALSE(line[0].silent);
+    EXPECT_EQ(line[1].device.line, (platform::LineSettings{19200, platform::FrameFormat::O1}));
+    EXPECT_EQ(line[1].device.serial, 77u);
+    EXPECT_EQ(line[1].device.latencyMs, 40);
+    EXPECT_EQ(line[1].ioOpen, 0b10010);
+    EXPECT_TRUE(line[1].silent);
+
+    // The single-device options are a line of one.
+    const auto one = parseSimOptions({"--type", "64", "--latency", "0"}, error);
+    ASSERT_TRUE(one) << error;
+    ASSERT_EQ(one->devices().size(), 1u);
+    EXPECT_EQ(one->devices()[0].device.typeCode, 64);
+    EXPECT_EQ(one->devices()[0].device.latencyMs, 0);
+}
+
+TEST(SimOptions, BadDeviceEntriesAreNamed) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--device", "type=63", "--addr", "F1"},
+         "--addr: with --device, every device option goes into a --device entry as KEY=VALUE"},
+        {{"--device", "type=63,colour=red"}, "--device type=63,colour=red: unknown key colour"},
+        {{"--device", "type=63,wire-time"},
+         "--device type=63,wire-time: wire-time belongs to the line, not to one device"},
+        {{"--device", "type=63,,addr=F0"}, "--device type=63,,addr=F0: an empty item"},
+        {{"--device", "addr"}, "--device addr: addr needs a value: addr=VALUE"},
+        {{"--device", "type=63,loud"}, "--device type=63,loud: unknown option --loud"},
+        {{"--device", "addr=00"}, "--device addr=00: --addr 00: an address is one or two"},
+        {{"--device", "latency=99999"}, "--device latency=99999: --latency 99999: the latency is"},
+        {{"--device", "type=52,event-log=full"},
+         "--device type=52,event-log=full: --event-log and --log-silent-at need a fuel controller"},
+        {{"--device"}, "--device needs a value"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseSimOptions(c.args, error)) << c.args[1];
+        EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << error;
+    }
+    std::vector<std::string> tooMany;
+    for (int i = 0; i < 33; ++i) tooMany.insert(tooMany.end(), {"--device", "addr=F0"});
+    std::string error;
+    EXPECT_FALSE(parseSimOptions(tooMany, error));
+    EXPECT_EQ(error, "--device: a line holds at most 32 devices");
+}
+
+// Two devices that answer one request talk over each other: the program gets bytes that
+// name the address and fail the frame check, never a valid answer of either.
+TEST(PtyEndpoint, TwoDevicesAtOneAddressSpoilEachOthersAnswers) {
+    auto a = test::setupFor(52);
+    auto b = test::setupFor(52);  // the same type: even the same answer collides
+    b.serial = 99;
+    test::SimRig rig({a, b});
+    link::Bytes answer;
+    ASSERT_EQ(rig.link.transact(link::buildReadRequest(0xF0, 0x0012, 1), 7, std::chrono::milliseconds(200), answer),
+              link::LinkError::Ok);
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(answer[0], 0xF0);
+    EXPECT_FALSE(link::validateAnswer(answer, 0xF0, 1).ok());
+    EXPECT_EQ(rig.device.answerCount(), 1);
+    EXPECT_EQ(rig.others[0]->answerCount(), 1);
+    // Each at its own address answers alone.
+    rig.others[0]->setAddress(0xF1);
+    std::uint16_t type = 0;
+    EXPECT_TRUE(rig.link.readOne(0x0012, std::chrono::milliseconds(200), type).ok());
+    rig.link.setAddress(0xF1);
+    EXPECT_TRUE(rig.link.readOne(0x0012, std::chrono::milliseconds(200), type).ok());
+    EXPECT_EQ(type, 0x0134);
+}
+
+// A device answers after its latency, each its own.
+TEST(PtyEndpoint, EachDeviceAnswersAfterItsOwnLatency) {
+    auto quick = test::setupFor(52);
+    auto slow = test::setupFor(63);
+    slow.address = 0xF1;
+    slow.latencyMs = 80;
+    test::SimRig rig({quick, slow});
+    std::uint16_t type = 0;
+    EXPECT_TRUE(rig.link.readOne(0x0012, std::chrono::milliseconds(40), type).ok());
+    rig.link.setAddress(0xF1);
+    EXPECT_EQ(rig.link.readOne(0x0012, std::chrono::milliseconds(40), type).error, link::LinkError::NoAnswer);
+    EXPECT_TRUE(rig.link.readOne(0x0012, std::chrono::milliseconds(300), type).ok());
+    EXPECT_EQ(type & 0xFF, 63);
+}
+
 // A device never answers the broadcast address, even one set to it by a configuration.
 TEST(VirtualDevice, NeverAnswersAtTheBroadcastAddress) {
     auto setup = test::setupFor(52);

@@ -7,12 +7,30 @@
 
 namespace zr::test {
 
+namespace {
+std::vector<std::unique_ptr<sim::VirtualDevice>> restOf(const std::vector<sim::DeviceSetup>& line) {
+    std::vector<std::unique_ptr<sim::VirtualDevice>> rest;
+    for (std::size_t i = 1; i < line.size(); ++i) rest.push_back(std::make_unique<sim::VirtualDevice>(line[i]));
+    return rest;
+}
+}  // namespace
+
 SimRig::SimRig(const sim::DeviceSetup& setup, SimRigOptions options)
-    : device(setup),
-      endpoint(std::make_unique<sim::PtyEndpoint>(device, sim::PtyEndpoint::Options{"", options.wireTime})) {
-    installBehaviours(device, platform::Clock::system());
-    if (options.openPort) reopen(setup.line);
-    link.setAddress(setup.address);
+    : SimRig(std::vector<sim::DeviceSetup>{setup}, options) {}
+
+SimRig::SimRig(const std::vector<sim::DeviceSetup>& line, SimRigOptions options)
+    : device(line.at(0)),
+      others(restOf(line)),
+      endpoint(std::make_unique<sim::PtyEndpoint>(devices(), sim::PtyEndpoint::Options{"", options.wireTime})) {
+    for (sim::VirtualDevice* d : devices()) installBehaviours(*d, platform::Clock::system());
+    if (options.openPort) reopen(line.front().line);
+    link.setAddress(line.front().address);
+}
+
+std::vector<sim::VirtualDevice*> SimRig::devices() {
+    std::vector<sim::VirtualDevice*> all{&device};
+    for (auto& d : others) all.push_back(d.get());
+    return all;
 }
 
 void SimRig::reopen(const platform::LineSettings& line) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/link/ModbusLink.h"
 #include "core/platform/SerialPort.h"
@@ -18,11 +19,17 @@ struct SimRigOptions {
 
 struct SimRig {
     explicit SimRig(const sim::DeviceSetup& setup = {}, SimRigOptions options = {});
+    // An RS-485 line of several devices behind one pty (at least one): `device` is the
+    // first, `others` the rest. The port opens at the first device's settings.
+    explicit SimRig(const std::vector<sim::DeviceSetup>& line, SimRigOptions options = {});
 
     // Reopens the program's side with other line settings.
     void reopen(const platform::LineSettings& line);
+    // Every device of the line, `device` first.
+    std::vector<sim::VirtualDevice*> devices();
 
     sim::VirtualDevice device;
+    std::vector<std::unique_ptr<sim::VirtualDevice>> others;
     std::unique_ptr<sim::PtyEndpoint> endpoint;
     platform::SerialPort port;
     link::ModbusLink link{port};

@@ -46,8 +46,12 @@ inline constexpr TextPair kIoTestIdleCaption{"Тест входов-выходо
 inline constexpr TextPair kIoTestRunningCaption{"Начать тест", "Start test"};
 inline constexpr TextPair kSearchIdleCaption{"Включить поиск", "Start search"};
 inline constexpr TextPair kSearchRunningCaption{"Выключить поиск", "Stop search"};
-// The search list's last entry stops the address and speed search that runs.
-inline constexpr int kStopSearchEntry = 3;
+// The search list's entry that opens the line scan, and its last entry, which stops the
+// address and speed search that runs.
+inline constexpr int kScanLineEntry = 3;
+inline constexpr int kStopSearchEntry = 4;
+// The line scan dialog's title.
+inline constexpr TextPair kScanDialogTitle{"Сканирование линии", "Line scan"};
 
 // The explanations behind the information images of the settings page.
 extern const TextPair kReverseIdHint;

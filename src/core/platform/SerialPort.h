@@ -29,6 +29,9 @@ public:
     // (the port then keeps what it had).
     bool apply(const LineSettings& settings);
 
+    // The port is open and its driver still answers (false once a USB adapter was pulled
+    // out under it).
+    bool stillThere() const;
     const std::string& path() const { return path_; }
     const LineSettings& settings() const { return settings_; }
 

@@ -9,6 +9,10 @@
 #include <cerrno>
 #include <chrono>
 
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
+
 namespace zr::platform {
 
 namespace {
@@ -46,6 +50,22 @@ bool waitFor(int fd, short events, Clock::time_point deadline) {
     }
 }
 
+// USB adapters keep received bytes for their driver's latency timer (16 ms on the common
+// ones) before the PC sees them, which every answer would wait out on top of its bytes.
+// Low latency makes the FTDI driver's timer 1 ms. A pty or a driver that does not know the
+// request refuses it, and nothing changes; nothing is put back at the close, the setting
+// belongs to the port as it is open.
+void askForLowLatency(int fd) {
+#ifdef __linux__
+    serial_struct serial{};
+    if (ioctl(fd, TIOCGSERIAL, &serial) != 0 || (serial.flags & ASYNC_LOW_LATENCY)) return;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    ioctl(fd, TIOCSSERIAL, &serial);
+#else
+    (void)fd;
+#endif
+}
+
 OpenError classify(int err) {
     switch (err) {
         case ENOENT:
@@ -78,6 +98,7 @@ OpenError SerialPort::open(const std::string& path, const LineSettings& settings
     }
     fd_ = fd;
     path_ = path;
+    askForLowLatency(fd);
     apply(settings);
     return OpenError::None;
 }
@@ -92,6 +113,11 @@ void SerialPort::close() {
 }
 
 bool SerialPort::isOpen() const { return fd_ >= 0; }
+
+bool SerialPort::stillThere() const {
+    termios tio{};
+    return fd_ >= 0 && tcgetattr(fd_, &tio) == 0;
+}
 
 bool SerialPort::apply(const LineSettings& settings) {
     if (fd_ < 0) return false;

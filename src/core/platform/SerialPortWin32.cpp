@@ -102,6 +102,12 @@ void SerialPort::close() {
     path_.clear();
 }
 
+bool SerialPort::stillThere() const {
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    return handle_ && GetCommState(native(handle_), &dcb);
+}
+
 bool SerialPort::isOpen() const {
     return handle_ != nullptr;
 }

@@ -1,10 +1,13 @@
 // The address and speed search of the device session: every speed, frame format and
-// address of a range until a device answers the type register.
+// address of a range until a device answers the type register. A first pass uses the
+// fast probe; only when it finds nothing does a second pass give every address the
+// device's own timing.
 #include <cstdio>
 
 #include "core/app/Language.h"
 #include "core/link/Identification.h"
 #include "core/session/DeviceSession.h"
+#include "core/session/LineProbe.h"
 
 namespace zr::session {
 
@@ -25,9 +28,47 @@ bool DeviceSession::search(int mode, const SearchTiming& timing) {
     return runSearch(mode, takeSearchTicket(), timing);
 }
 
-bool DeviceSession::runSearch(int mode, std::uint32_t ticket, const SearchTiming& timing) {
+bool DeviceSession::searchPass(int mode, std::uint32_t ticket, const SearchTiming& timing,
+                               bool fast) {
     static constexpr int kSpeedOrder[] = {1, 4, 3, 2, 0};
     static constexpr int kFormatOrder[] = {0, 3, 1, 2};
+    const int n = mode == 2 ? 255 : 8;
+    const int base = mode == 0 ? 0xF0 : mode == 1 ? 0xD0 : 0x00;
+    ProbeTiming probeTiming;
+    probeTiming.margin = timing.margin;
+    probeTiming.answerTime = timing.probeTimeout;
+    LineProbe probe(link_, clock_, probeTiming);
+    probe.setStopCheck([this, ticket] { return !searchGoesOn(ticket); });
+    // An answer that came late still names its device: the address field shows it.
+    auto foundLate = [&](const std::optional<ProbeResult>& late) {
+        if (!late || late->outcome != ProbeOutcome::Answered) return false;
+        link_.setAddress(late->address);
+        events_.searchAddress(late->address);
+        return true;
+    };
+    for (int s = 0; s < 5 && searchGoesOn(ticket); ++s) {
+        for (int f = 0; f < 4 && searchGoesOn(ticket); ++f) {
+            applyLineSettings(kSpeedOrder[s], kFormatOrder[f]);
+            events_.searchLine(speedIndex_, formatIndex_);
+            clock_.sleepFor(50ms);
+            probe.startLine(port_.settings());
+            for (int k = 0; k <= n && searchGoesOn(ticket); ++k) {
+                if (fast && foundLate(probe.takeLateAnswer())) return true;
+                events_.progressStep((s * 4 + f) * n + k);
+                const auto address =
+                    static_cast<std::uint8_t>(mode == 1 && k == 8 ? 0xF9 : base + k);
+                events_.searchAddress(address);
+                if (fast ? probe.probe(address).outcome == ProbeOutcome::Answered
+                         : probeAddress(address, ticket, timing))
+                    return true;
+            }
+            if (fast && foundLate(probe.finishLine())) return true;
+        }
+    }
+    return false;
+}
+
+bool DeviceSession::runSearch(int mode, std::uint32_t ticket, const SearchTiming& timing) {
     state_.deviceFound = false;
     state_.linkIdle = false;
     const std::uint8_t savedAddress = link_.address();
@@ -35,35 +76,31 @@ bool DeviceSession::runSearch(int mode, std::uint32_t ticket, const SearchTiming
     const int savedFormat = formatIndex_;
     events_.searchStarted();
     if (mode == 0)
-        events_.info(tr2("Поиск по адресам F0-F8. Ждите...", "Search on addresses F0-F8. Please wait..."));
+        events_.info(
+            tr2("Поиск по адресам F0-F8. Ждите...", "Search on addresses F0-F8. Please wait..."));
     else if (mode == 1)
-        events_.info(tr2("Поиск по адресам D0-D7,F9. Ждите...", "Search on addresses D0-D7,F9. Please wait..."));
+        events_.info(tr2("Поиск по адресам D0-D7,F9. Ждите...",
+                         "Search on addresses D0-D7,F9. Please wait..."));
     else
-        events_.info(tr2("Поиск по всем адресам. Ждите...", "Search on all addresses. Please wait..."));
+        events_.info(
+            tr2("Поиск по всем адресам. Ждите...", "Search on all addresses. Please wait..."));
     clock_.sleepFor(50ms);
 
     const int n = mode == 2 ? 255 : 8;
-    const int base = mode == 0 ? 0xF0 : mode == 1 ? 0xD0 : 0x00;
-    events_.progressStart(20 * n);
     bool found = false;
-    for (int s = 0; s < 5 && !found && searchGoesOn(ticket); ++s) {
-        for (int f = 0; f < 4 && !found && searchGoesOn(ticket); ++f) {
-            applyLineSettings(kSpeedOrder[s], kFormatOrder[f]);
-            events_.searchLine(speedIndex_, formatIndex_);
-            clock_.sleepFor(50ms);
-            for (int k = 0; k <= n && !found && searchGoesOn(ticket); ++k) {
-                events_.progressStep((s * 4 + f) * n + k);
-                const auto address = static_cast<std::uint8_t>(mode == 1 && k == 8 ? 0xF9 : base + k);
-                events_.searchAddress(address);
-                found = probeAddress(address, ticket, timing);
-            }
-        }
+    for (int pass = timing.fastPass ? 0 : 1; pass < 2 && !found && searchGoesOn(ticket); ++pass) {
+        if (pass == 1 && timing.fastPass)
+            events_.info(tr2("Повторный поиск с увеличенным временем ожидания...",
+                             "Searching again with longer waits..."));
+        events_.progressStart(20 * n);
+        found = searchPass(mode, ticket, timing, pass == 0);
     }
     events_.progressEnd();
     if (found) {
         state_.deviceFound = true;
         char text[96];
-        std::snprintf(text, sizeof text, tr2("Найден адрес = %02X, скорость-%d", "Found address = %02X, speed-%d"),
+        std::snprintf(text, sizeof text,
+                      tr2("Найден адрес = %02X, скорость-%d", "Found address = %02X, speed-%d"),
                       link_.address(), platform::speedFromIndex(speedIndex_));
         events_.success(text);
     } else {

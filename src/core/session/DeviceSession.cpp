@@ -39,12 +39,6 @@ std::string clockText(std::int64_t seconds) {
     return text;
 }
 
-// "8-N-1" as the port row's lists name it.
-std::string frameFormatText(platform::FrameFormat format) {
-    const std::string name = platform::frameFormatName(format);
-    return name.size() == 3 ? std::string{name[0], '-', name[1], '-', name[2]} : name;
-}
-
 bool pathExists(const std::string& path) {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0;

@@ -18,6 +18,8 @@
 #include "core/platform/AdapterLibrary.h"
 #include "core/platform/Clock.h"
 #include "core/platform/SerialPort.h"
+#include "core/link/ReplyTimeouts.h"
+#include "core/session/LineScan.h"
 #include "core/session/SessionEvents.h"
 #include "core/session/TagProduction.h"
 
@@ -31,10 +33,15 @@ struct PollOptions {
     int timeZoneHours = 0;
 };
 
-// The address and speed search's waits; the defaults are the device's.
+// The address and speed search's waits. A first pass probes each address once for the
+// time its bytes take on the wire plus `margin`; only when it finds nothing does a second
+// pass give every address the device's own timing: `triesPerAddress` tries of
+// `probeTimeout`, each failed one followed by 50 ms.
 struct SearchTiming {
     std::chrono::milliseconds probeTimeout{100};
     int triesPerAddress = 2;
+    bool fastPass = true;
+    std::chrono::milliseconds margin = link::kTurnaroundMargin;
 };
 
 // The device side of a run: the open port, the device address and line settings, the
@@ -90,6 +97,18 @@ public:
     std::uint32_t takeSearchTicket() { return ++searchTicket_; }
     void stopSearch() { ++searchTicket_; }
 
+    // ---- The line scan (a device-thread operation) ----
+    // Every device on the line (LineScan), told to `observer` as found and logged. The
+    // link is held while it runs (no polls go out) and the address and line settings it
+    // started from are back when it ends. It ends at its next exchange once the user
+    // stopped it or asked for a newer scan (any thread may do either).
+    ScanResult scanLine(const ScanPlan& plan, ScanObserver& observer, std::uint32_t ticket);
+    ScanResult scanLine(const ScanPlan& plan, ScanObserver& observer) {
+        return scanLine(plan, observer, takeScanTicket());
+    }
+    std::uint32_t takeScanTicket() { return ++scanTicket_; }
+    void stopScan() { ++scanTicket_; }
+
     // ---- Firmware ----
     // Flashing (a worker operation): the image through the loader, then, as flashing
     // asks, the version read back shown and the device identified anew.
@@ -125,6 +144,9 @@ private:
     void pollFuelStatus();
     void offerNewCard(const cards::TInputRow& card);
     bool probeAddress(std::uint8_t address, std::uint32_t ticket, const SearchTiming& timing);
+    // One pass of the search over every speed and format; the device's own timing or the
+    // fast probe.
+    bool searchPass(int mode, std::uint32_t ticket, const SearchTiming& timing, bool fast);
 
     link::LinkState& state_;
     platform::Clock& clock_;
@@ -146,6 +168,7 @@ private:
     bool readCardsOnConnect_ = false;
     std::string permissionWarned_;
     std::atomic<std::uint32_t> searchTicket_{0};
+    std::atomic<std::uint32_t> scanTicket_{0};
 
     // The window shows this device's serial, version and settings until they are cleared.
     bool deviceShown_ = false;

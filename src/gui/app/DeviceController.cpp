@@ -161,6 +161,58 @@ void DeviceController::startSearch(int mode) {
     thread_.raise(link::WorkerRequest::Search);
 }
 
+namespace {
+
+// The scan's reports, posted to the controller's thread behind the log lines that came
+// before them, each with the number of its scan.
+class ScanForwarder final : public session::ScanObserver {
+  public:
+    ScanForwarder(DeviceController* owner, std::uint32_t scan) : owner_(owner), scan_(scan) {}
+
+    void lineChanged(const platform::LineSettings& line) override {
+        later([baud = line.baud, format = static_cast<int>(line.format)](DeviceController* c, quint32 n) {
+            emit c->scanSettings(n, baud, format);
+        });
+    }
+    void probing(std::uint8_t address, int done, int total) override {
+        later([address, done, total](DeviceController* c, quint32 n) { emit c->scanProbing(n, address, done, total); });
+    }
+    void found(const session::FoundDevice& d) override {
+        later([d](DeviceController* c, quint32 n) { emit c->scanFound(n, d); });
+    }
+    void warned(const session::ScanWarning& w) override {
+        later([text = qs(w.text())](DeviceController* c, quint32 n) { emit c->scanWarned(n, text); });
+    }
+    void finished(const session::ScanResult& r) {
+        later([r](DeviceController* c, quint32 n) { emit c->scanFinished(n, r); });
+    }
+
+  private:
+    template <typename F>
+    void later(F&& f) {
+        QPointer<DeviceController> owner(owner_);
+        QMetaObject::invokeMethod(
+            owner_, [owner, n = scan_, f = std::forward<F>(f)] { if (owner) f(owner.data(), n); },
+            Qt::QueuedConnection);
+    }
+
+    DeviceController* owner_;
+    quint32 scan_;
+};
+
+}  // namespace
+
+std::uint32_t DeviceController::startScan(const session::ScanPlan& plan) {
+    const std::uint32_t ticket = session_->takeScanTicket();
+    post([this, plan, ticket](session::DeviceSession& s) {
+        ScanForwarder forward(this, ticket);
+        forward.finished(s.scanLine(plan, forward, ticket));
+    });
+    return ticket;
+}
+
+void DeviceController::stopScan() { session_->stopScan(); }
+
 void DeviceController::stopSearch() {
     state_.searchRequest = false;
     session_->stopSearch();

@@ -79,6 +79,12 @@ public:
     void startSearch(int mode);
     // The search running or asked for ends at its next exchange; nothing waits for it.
     void stopSearch();
+    // The line scan as a job of the device thread; what it finds comes back as the scan
+    // signals, which carry the number returned here. A scan already running ends at its
+    // next exchange and this one follows.
+    std::uint32_t startScan(const session::ScanPlan& plan);
+    // The scan running or asked for ends at its next exchange; nothing waits for it.
+    void stopScan();
     void raise(link::WorkerRequest request) { thread_.raise(request); }
     // The selected firmware image: flashing takes it from here on the device thread.
     firmware::ImageSlot& flashImage() { return flashImage_; }
@@ -110,6 +116,13 @@ signals:
     void searchFinished(bool found);
     // A flash ran (whatever its outcome): its image is gone, the flash button goes.
     void flashFinished();
+    // The line scan: the settings it tries now, the address it asks (`done` of `total`
+    // combinations tried before it), each device and warning as they come, and its end.
+    void scanSettings(quint32 scan, int baud, int formatIndex);
+    void scanProbing(quint32 scan, int address, int done, int total);
+    void scanFound(quint32 scan, const zr::session::FoundDevice& device);
+    void scanWarned(quint32 scan, const QString& text);
+    void scanFinished(quint32 scan, const zr::session::ScanResult& result);
 
 private:
     class Events;

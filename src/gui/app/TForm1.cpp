@@ -27,6 +27,7 @@
 #include "gui/app/LogPanel.h"
 #include "gui/app/MenuMnemonics.h"
 #include "gui/app/QuitGuard.h"
+#include "gui/app/ScanDialog.h"
 #include "gui/cards/CardsController.h"
 #include "gui/cards/CardsPage.h"
 #include "gui/cards/TagWriteController.h"
@@ -131,6 +132,7 @@ void TForm1::FormCreate() {
     ioTest = new IoTestButton(*this, this);
     scriptExport = new ScriptExportMenu(*this);
     quitGuard = new QuitGuard(*this);
+    scanDialog = new ScanDialog(*this);
 
     languageMenu = new LanguageMenu(menuBar(), settingsFile(), this);
     languageMenu->beforeRestart = [this](std::function<void()> switchNow) {
@@ -280,6 +282,14 @@ void TForm1::searchEntryChosen(int index) {
         stopAddressSearch();
         return;
     }
+    if (index == app::kScanLineEntry) {
+        // The list goes on naming the search that ran last; the scan has its dialog.
+        port.cbSearch->setCurrentIndex(searchMode_);
+        scanDialog->openFromList();
+        return;
+    }
+    // One long operation on the line at a time.
+    scanDialog->stopScan();
     searchMode_ = index;
     showAddressSearchRunning(true);
     hooks_->searchChosen(*this, index);
@@ -315,6 +325,7 @@ void TForm1::addressSearchEnded() {
 void TForm1::portChosen(const QString& name) {
     // The search would go on with the old port: it ends, and the new port opens.
     if (addressSearchRunning_) stopAddressSearch();
+    scanDialog->portChanged();
     rememberedPort_ = name.toStdString();
     ColorLog(QString::fromUtf8(app::tr2("Изменение порта", "Port changed")), app::kLogInfo);
     hooks_->portChosen(*this);

@@ -39,6 +39,7 @@ class Panel;
 class QuitGuard;
 class ProtectionController;
 class ProtectionPage;
+class ScanDialog;
 class SettingsController;
 class ScriptExportMenu;
 class SettingsPage;
@@ -103,6 +104,7 @@ class TForm1 : public QMainWindow {
     EventLogControl* eventLog;
     IoTestButton* ioTest;
     ScriptExportMenu* scriptExport;  // MODBUS1
+    ScanDialog* scanDialog;          // the search list's "Scan the line"
     QTimer* Timer1;  // link restart, 500 ms after the last reason for one
     QTimer* Timer2;  // identification attempt or new-card poll, every 200 ms
     QTimer* Timer3;  // search for a device stuck in its loader, every 50 ms
