@@ -64,16 +64,17 @@ const std::vector<CliCommand>& commandTable() {
          runExport, false},
         {"script", "run FILE [--dry-run] [--family reader|controller|none]", runScript, false},
         {"backup",
-         "[--out DIR] [--addrs LIST] [--ports P1,P2,...] [--with-passwords] [--no-log] "
-         "[--password-stdin] [--password-folder DIR]",
+         "[--out DIR] [--addrs LIST | --scan [--addrs LIST] [--speeds LIST] [--formats LIST]] "
+         "[--ports P1,P2,...] [--with-passwords] [--no-log] [--password-stdin] "
+         "[--password-folder DIR]",
          runBackup},
         {"restore",
-         "DIR [--dry-run] [--addrs LIST] [--ports P1,P2,...] [--password-stdin] "
+         "DIR [--dry-run] [--addrs LIST | --scan ...] [--ports P1,P2,...] [--password-stdin] "
          "[--password-folder DIR]",
          runRestore},
         {"provision",
-         "PROFILE [--dry-run] [--addrs LIST] [--ports P1,P2,...] [--password-stdin] "
-         "[--password-folder DIR]",
+         "PROFILE [--dry-run] [--addrs LIST | --scan ...] [--ports P1,P2,...] "
+         "[--password-stdin] [--password-folder DIR]",
          runProvision},
         {"diff", "A B (each dev:PORT@ADDR, a backup folder or a command script)", runDiff, false},
     };

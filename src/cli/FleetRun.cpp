@@ -12,6 +12,8 @@
 #include "core/link/PortMessages.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/SerialPort.h"
+#include "core/session/ScanPlanText.h"
+#include "core/link/Identification.h"
 
 namespace zr::cli {
 
@@ -103,6 +105,7 @@ class LineProgress final : public cards::TransferProgress {
         show("");
     }
     void done() { terminal_.setStatus(slot_, port_ + tr2(" готово", " done")); }
+    std::size_t slot() const { return slot_; }
 
   private:
     void show(const std::string& step) { terminal_.setStatus(slot_, port_ + device_ + step); }
@@ -129,25 +132,6 @@ std::optional<std::vector<std::string>> splitList(const std::string& text) {
     return items;
 }
 
-// "F0,F1,D0-D3": addresses and ranges, each 01..FF, in the order given, each once.
-std::optional<std::vector<std::uint8_t>> parseAddresses(const std::string& text) {
-    const auto items = splitList(text);
-    if (!items) return std::nullopt;
-    std::vector<std::uint8_t> addresses;
-    for (const std::string& item : *items) {
-        const auto dash = item.find('-');
-        const auto first = platform::parseHexDigits(item.substr(0, dash), 2);
-        const auto last = dash == std::string::npos
-                              ? first
-                              : platform::parseHexDigits(item.substr(dash + 1), 2);
-        if (!first || !last || *first == 0 || *last < *first) return std::nullopt;
-        for (auto a = *first; a <= *last; ++a)
-            if (std::find(addresses.begin(), addresses.end(), a) == addresses.end())
-                addresses.push_back(static_cast<std::uint8_t>(a));
-    }
-    return addresses;
-}
-
 std::string addressOf(std::uint8_t address) {
     return config::addressText(address);
 }
@@ -159,6 +143,9 @@ bool takeFleetOptions(CliContext& c, std::vector<std::string>& args, FleetPlan& 
     std::vector<std::string> rest;
     std::optional<std::vector<std::uint8_t>> addresses;
     std::optional<std::vector<std::string>> ports;
+    std::optional<std::vector<int>> speeds;
+    std::optional<std::vector<platform::FrameFormat>> formats;
+    bool scan = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--") {
@@ -166,34 +153,49 @@ bool takeFleetOptions(CliContext& c, std::vector<std::string>& args, FleetPlan& 
             break;
         }
         if (a == "--scan") {
-            error = "--scan needs the line scan, which this build of zrctl does not have yet; "
-                    "name the devices' addresses with --addrs (F0,F1,D0-D3)";
-            return false;
+            scan = true;
+            continue;
         }
-        if ((a == "--addrs" || a == "--ports") && i + 1 >= args.size()) {
+        const bool takesList = a == "--addrs" || a == "--ports" || a == "--speeds" || a == "--formats";
+        if (!takesList) {
+            rest.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size()) {
             error = a + " needs a list";
             return false;
         }
+        const std::string& v = args[++i];
+        std::string why;
         if (a == "--addrs") {
-            addresses = parseAddresses(args[++i]);
-            if (!addresses) {
-                error = "--addrs " + args[i] +
-                        ": addresses are hexadecimal, 01..FF, separated by commas, with "
-                        "ranges such as D0-D3";
-                return false;
-            }
-        } else if (a == "--ports") {
-            ports = splitList(args[++i]);
-            if (!ports) {
-                error = "--ports " + args[i] + ": ports are separated by commas";
-                return false;
-            }
+            addresses = session::parseScanAddresses(v, why);
+        } else if (a == "--speeds") {
+            speeds = session::parseScanSpeeds(v, why);
+        } else if (a == "--formats") {
+            formats = session::parseScanFormats(v, why);
         } else {
-            rest.push_back(a);
+            ports = splitList(v);
+            if (!ports) why = "ports are separated by commas";
+        }
+        if (!why.empty()) {
+            error = a + " " + v + ": " + why;
+            return false;
         }
     }
+    if ((speeds || formats) && !scan) {
+        error = "--speeds and --formats choose what --scan tries";
+        return false;
+    }
     args = std::move(rest);
-    plan.addresses = addresses.value_or(std::vector<std::uint8_t>{c.options.address});
+    if (scan) {
+        session::ScanPlan p = session::ScanPlan::everything();
+        if (addresses) p.addresses = *addresses;
+        p.speeds = speeds.value_or(std::vector<int>{c.options.line.baud});
+        p.formats = formats.value_or(std::vector<platform::FrameFormat>{c.options.line.format});
+        plan.scan = p;
+    } else {
+        plan.addresses = addresses.value_or(std::vector<std::uint8_t>{c.options.address});
+    }
     if (ports) {
         plan.ports = *ports;
     } else {
@@ -204,9 +206,61 @@ bool takeFleetOptions(CliContext& c, std::vector<std::string>& args, FleetPlan& 
         }
         plan.ports = {port};
     }
-    plan.several = plan.ports.size() > 1 || plan.addresses.size() > 1;
+    plan.several = plan.ports.size() > 1 || plan.addresses.size() > 1 || plan.scan;
     return true;
 }
+
+namespace {
+
+// A device of a line to serve: where it answers.
+struct LineDevice {
+    std::uint8_t address = 0;
+    platform::LineSettings line;
+    std::optional<std::string> skip;  // found, but of a kind nothing can be done with
+};
+
+// The scan's progress on the line's part of the progress line, and its finds logged.
+class ScanProgress final : public session::ScanObserver {
+  public:
+    ScanProgress(SharedTerminal& terminal, std::size_t slot, std::string port, app::Log& log)
+        : terminal_(terminal), slot_(slot), port_(std::move(port)), log_(log) {}
+    void probing(std::uint8_t address, int done, int total) override {
+        char text[64];
+        std::snprintf(text, sizeof text, " scan %02X %d/%d", address, done, total);
+        terminal_.setStatus(slot_, port_ + text);
+    }
+    void found(const session::FoundDevice& d) override {
+        char text[160];
+        std::snprintf(
+            text, sizeof text,
+            tr2("Найден прибор: %02X, %d бит/с, %s - %s", "Device found: %02X, %d bit/s, %s: %s"),
+            d.address, d.line.baud, session::frameFormatText(d.line.format).c_str(),
+            d.name.c_str());
+        log_.info(text);
+    }
+    void warned(const session::ScanWarning& w) override { log_.error(w.text()); }
+
+  private:
+    SharedTerminal& terminal_;
+    std::size_t slot_;
+    std::string port_;
+    app::Log& log_;
+};
+
+// The port went away (a USB adapter pulled out): its driver is gone, or a request can no
+// longer be written.
+bool portGone(platform::SerialPort& port, link::ModbusLink& link) {
+    if (!port.stillThere()) return true;
+    const auto ex = link.readRegisters(link::kRegTypeCaps, 1, std::chrono::milliseconds(20));
+    return ex.error == link::LinkError::WriteFailed || ex.error == link::LinkError::NoPort;
+}
+
+std::string portGoneText(const std::string& port) {
+    return tr2("порт ", "port ") + port +
+           tr2(" пропал (адаптер отключён?)", " is gone (adapter pulled out?)");
+}
+
+}  // namespace
 
 std::vector<DeviceRun> runFleet(CliContext& c, const FleetPlan& plan, const DeviceTask& task,
                                 const std::function<void(const DeviceRun&)>& finished) {
@@ -218,48 +272,93 @@ std::vector<DeviceRun> runFleet(CliContext& c, const FleetPlan& plan, const Devi
         finished(run);
         line.push_back(std::move(run));
     };
+    const auto failed = [](DeviceRun& run, std::string why) {
+        run.outcome = "failed";
+        run.result = tr2("ошибка", "failed");
+        run.details = std::move(why);
+    };
     const auto serveLine = [&](std::size_t index) {
         const std::string& port = plan.ports[index];
         LineProgress progress(terminal, port);
+        LineLog lineLog(terminal, plan.several ? port + ": " : std::string());
         platform::SerialPort serial;
         link::ModbusLink link(serial);
         auto& clock = platform::Clock::system();
         const platform::OpenError opened = serial.open(port, c.options.line);
-        for (std::size_t i = 0; i < plan.addresses.size(); ++i) {
-            const std::uint8_t address = plan.addresses[i];
+
+        std::vector<LineDevice> devices;
+        for (const std::uint8_t a : plan.addresses) devices.push_back({a, c.options.line, {}});
+        if (opened == platform::OpenError::None && plan.scan) {
+            session::LineScan scan(link, clock, [&serial](const platform::LineSettings& line) {
+                if (!serial.stillThere()) return session::LineScan::LineChange::PortGone;
+                return serial.apply(line) ? session::LineScan::LineChange::Taken
+                                          : session::LineScan::LineChange::NotTaken;
+            });
+            ScanProgress observer(terminal, progress.slot(), port, lineLog);
+            const session::ScanResult found = scan.run(*plan.scan, observer);
+            for (const auto& d : found.devices) {
+                LineDevice device{d.address, d.line, {}};
+                if (d.refusedWith)
+                    device.skip = tr2("прибор неизвестного типа", "a device of an unknown kind");
+                devices.push_back(device);
+            }
+            if (devices.empty()) {
+                DeviceRun run;
+                run.port = port;
+                failed(run, found.portLost ? portGoneText(port)
+                                           : tr2("сканирование не нашло ни одного прибора",
+                                                 "the scan found no device"));
+                lineLog.error(run.details);
+                finish(std::move(run), byLine[index]);
+            }
+        }
+        bool gone = false;
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            const LineDevice& at = devices[i];
             char prefix[16] = "";
-            if (plan.several) std::snprintf(prefix, sizeof prefix, " %02X: ", address);
+            if (plan.several) std::snprintf(prefix, sizeof prefix, " %02X: ", at.address);
             LineLog log(terminal, plan.several ? port + prefix : std::string());
             DeviceRun run;
             run.port = port;
-            run.address = address;
-            progress.setDevice(address, i, plan.addresses.size());
-            if (opened != platform::OpenError::None) {
-                run.outcome = "failed";
-                run.result = tr2("ошибка", "failed");
-                run.details = link::portOpenErrorText(opened, port);
+            run.address = at.address;
+            progress.setDevice(at.address, i, devices.size());
+            if (opened != platform::OpenError::None || gone) {
+                failed(run, gone ? portGoneText(port) : link::portOpenErrorText(opened, port));
                 if (i == 0) log.error(run.details);
                 finish(std::move(run), byLine[index]);
                 continue;
             }
-            link.setAddress(address);
-            run.device = fleet::identifyDevice(link, clock, log, c.speedIndex());
+            if (at.skip) {
+                run.skipped = true;
+                run.outcome = "skipped";
+                run.result = tr2("пропущен", "skipped");
+                run.details = *at.skip;
+                finish(std::move(run), byLine[index]);
+                continue;
+            }
+            const auto speed = platform::speedIndexOf(at.line.baud).value_or(1);
+            if (!(serial.settings() == at.line)) serial.apply(at.line);
+            link.setAddress(at.address);
+            run.device = fleet::identifyDevice(link, clock, log, speed);
+            if (run.device) {
+                LineSession session{port, link, log, progress, clock, at.line, speed};
+                task(session, run);
+            }
+            const bool deviceFailed = !run.device || (!run.ok && !run.skipped);
+            gone = deviceFailed && portGone(serial, link);
             if (!run.device) {
                 char text[160];
                 std::snprintf(text, sizeof text,
                               tr2("Прибор не отвечает: порт %s, адрес %02X, %d бит/с, %s",
                                   "No device answers: port %s, address %02X, %d bit/s, %s"),
-                              port.c_str(), address, c.options.line.baud,
-                              platform::frameFormatName(c.options.line.format).c_str());
-                log.error(text);
-                run.outcome = "failed";
-                run.result = tr2("ошибка", "failed");
-                run.details = text;
-                finish(std::move(run), byLine[index]);
-                continue;
+                              port.c_str(), at.address, at.line.baud,
+                              platform::frameFormatName(at.line.format).c_str());
+                failed(run, gone ? portGoneText(port) : text);
+                log.error(run.details);
+            } else if (gone) {
+                run.details += (run.details.empty() ? "" : "; ") + portGoneText(port);
+                log.error(portGoneText(port));
             }
-            LineSession session{port, link, log, progress, clock, c.speedIndex()};
-            task(session, run);
             finish(std::move(run), byLine[index]);
         }
         progress.done();

@@ -11,6 +11,8 @@
 #include "cli/JsonOutput.h"
 #include "core/cards/CardTransfer.h"
 #include "core/fleet/DeviceReading.h"
+#include "core/platform/LineSettings.h"
+#include "core/session/LineScan.h"
 
 namespace zr::cli {
 
@@ -37,13 +39,15 @@ class SharedTerminal {
     bool drawn_ = false;
 };
 
-// What runs on one line: its port, its link and where it reports.
+// What runs on one line: its port, its link and where it reports, and the line settings
+// the device is served at.
 struct LineSession {
     std::string port;
     link::ModbusLink& link;
     app::Log& log;
     cards::TransferProgress& progress;
     platform::Clock& clock;
+    platform::LineSettings line;
     int speedIndex;
 };
 
@@ -61,17 +65,21 @@ struct DeviceRun {
     std::vector<std::string> lines;  // results printed before the table (a dry run's changes)
 };
 
-// Which devices a command serves: the device at --addr on --port, or the devices at the
-// addresses of --addrs on every port of --ports (one thread per port, the devices of a
-// line one after another).
+// Which devices a command serves: the device at --addr on --port, the devices at the
+// addresses of --addrs, or with --scan every device the line scan finds (each served at
+// the speed and format it answered at), on every port of --ports (one thread per port,
+// the devices of a line one after another).
 struct FleetPlan {
     std::vector<std::string> ports;
     std::vector<std::uint8_t> addresses;
     bool several = false;  // more than one device may be served: log lines carry prefixes
+    // --scan: the addresses of --addrs (every one without it), at the speeds of --speeds
+    // and the formats of --formats (the global --baud and --format without them).
+    std::optional<session::ScanPlan> scan;
 };
 
-// Takes --addrs, --ports and --scan out of `args`; false with `error` set on a bad one.
-// Without them the plan is the device the global options name.
+// Takes --addrs, --ports, --scan, --speeds and --formats out of `args`; false with
+// `error` set on a bad one. Without them the plan is the device the global options name.
 bool takeFleetOptions(CliContext& c, std::vector<std::string>& args, FleetPlan& plan,
                       std::string& error);
 

@@ -118,8 +118,8 @@ int backup(CliContext& c, const Common& common) {
         in.speedIndex = line.speedIndex;
         in.port = line.port;
         in.address = run.address;
-        in.baud = c.options.line.baud;
-        in.frameFormat = platform::frameFormatName(c.options.line.format);
+        in.baud = line.line.baud;
+        in.frameFormat = platform::frameFormatName(line.line.format);
         in.program = std::string("zrctl ") + kVersionText;
         in.eventLog = eventLog;
         in.withPasswords = withPasswords;

@@ -8,7 +8,9 @@
 namespace zr::cli {
 
 // Options the three share: --addrs LIST (the devices of a line at these addresses, one
-// after another), --ports P1,P2 (one line per port, served at the same time),
+// after another), --scan (every device the line scan finds at the addresses of --addrs,
+// or all, at the speeds of --speeds and the formats of --formats, or the global --baud
+// and --format), --ports P1,P2 (one line per port, served at the same time),
 // --password-stdin, --password-folder DIR. A summary table (or with --json one JSON line
 // per device and a last summary line) goes to standard output.
 
