@@ -357,6 +357,8 @@ std::vector<DeviceRun> runFleet(CliContext& c, const FleetPlan& plan, const Devi
                 log.error(run.details);
             } else if (gone) {
                 run.details += (run.details.empty() ? "" : "; ") + portGoneText(port);
+                const std::string told = run.json.value("message", std::string());
+                run.json["message"] = (told.empty() ? "" : told + "; ") + portGoneText(port);
                 log.error(portGoneText(port));
             }
             finish(std::move(run), byLine[index]);
