@@ -203,17 +203,6 @@ std::optional<WriteOptions> writeOptions(const std::vector<std::string>& args) {
     return w;
 }
 
-// The parts a restore writes must all be in the backup.
-std::optional<std::string> incompleteForRestore(const fleet::LoadedBackup& b) {
-    std::string missing;
-    for (const std::string& part : b.manifest.missing)
-        if (part != fleet::partName(fleet::Part::EventLog) &&
-            part != fleet::partName(fleet::Part::Password))
-            missing += (missing.empty() ? "" : ", ") + part;
-    if (missing.empty()) return std::nullopt;
-    return tr2("копия не полная, нет: ", "the backup is incomplete, missing: ") + missing;
-}
-
 int restore(CliContext& c, const Common& common) {
     const auto w = writeOptions(common.args);
     if (!w) return kExitUsage;
@@ -243,8 +232,8 @@ int restore(CliContext& c, const Common& common) {
         }
         std::string error;
         const auto backup = fleet::loadBackup(folder, error);
-        if (!backup || incompleteForRestore(*backup)) {
-            if (backup) error = *incompleteForRestore(*backup);
+        if (!backup || fleet::restoreBlocker(*backup)) {
+            if (backup) error = *fleet::restoreBlocker(*backup);
             line.log.error(error);
             run.outcome = "failed";
             run.result = fleet::outcomeText(fleet::WriteOutcome::Failed);
@@ -269,7 +258,7 @@ int provision(CliContext& c, const Common& common) {
     std::optional<fleet::WriteSource> source;
     if (fleet::isBackupFolder(target)) {
         const auto backup = fleet::loadBackup(target, error);
-        if (backup && incompleteForRestore(*backup)) error = *incompleteForRestore(*backup);
+        if (backup && fleet::restoreBlocker(*backup)) error = *fleet::restoreBlocker(*backup);
         if (backup && error.empty()) source = fleet::sourceOfBackup(*backup);
     } else {
         std::string text;

@@ -292,4 +292,20 @@ std::vector<fs::path> backupFoldersIn(const fs::path& root) {
     return folders;
 }
 
+std::optional<std::string> restoreBlocker(const LoadedBackup& b) {
+    std::string missing;
+    for (const std::string& part : b.manifest.missing)
+        if (part != partName(Part::EventLog) && part != partName(Part::Password))
+            missing += (missing.empty() ? "" : ", ") + part;
+    if (missing.empty()) return std::nullopt;
+    return tr2("копия не полная, нет: ", "the backup is incomplete, missing: ") + missing;
+}
+
+std::optional<fs::path> backupFolderFor(const fs::path& chosen, const link::DeviceIdentity& device) {
+    if (isBackupFolder(chosen)) return chosen;
+    const fs::path inside = chosen / platform::pathFromUtf8(backupFolderName(device));
+    if (isBackupFolder(inside)) return inside;
+    return std::nullopt;
+}
+
 }  // namespace zr::fleet

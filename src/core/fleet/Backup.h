@@ -67,6 +67,15 @@ struct LoadedBackup {
 };
 std::optional<LoadedBackup> loadBackup(const std::filesystem::path& folder, std::string& error);
 
+// Why a backup cannot be written back: a part a restore writes is missing from it (the
+// event log and a password are never written, so their absence does not count).
+std::optional<std::string> restoreBlocker(const LoadedBackup& backup);
+
+// The backup of this device that `chosen` stands for: `chosen` itself when it is a backup
+// folder, else the device's folder inside it (type and serial), when there is one.
+std::optional<std::filesystem::path> backupFolderFor(const std::filesystem::path& chosen,
+                                                     const link::DeviceIdentity& device);
+
 // Whether a folder holds a backup (a manifest).
 bool isBackupFolder(const std::filesystem::path& folder);
 // The backup folders directly inside `root`, sorted by name.

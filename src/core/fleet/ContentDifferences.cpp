@@ -152,4 +152,30 @@ std::vector<std::string> differenceLines(const ContentDifferences& d) {
     return lines;
 }
 
+std::vector<DifferenceRow> differenceRows(const ContentDifferences& d) {
+    std::vector<DifferenceRow> rows;
+    for (const auto& f : d.config) rows.push_back({f.caption, f.meantValue, f.readValue});
+    if (d.identifier)
+        rows.push_back({tr2("Идентификатор устройства", "Device identifier"), d.identifier->a,
+                        d.identifier->b});
+    if (d.protectionLevel)
+        rows.push_back({tr2("Уровень защиты", "Protection level"), d.protectionLevel->a,
+                        d.protectionLevel->b});
+    if (d.surnameMode)
+        rows.push_back({tr2("Фамилии в приборе", "Names stored in the device"), d.surnameMode->a,
+                        d.surnameMode->b});
+    const auto card = [](const cards::TInfoRow& c) {
+        std::string text = cards::formatCardNumber(c.number, c.format);
+        if (!c.name.empty()) text += " (" + c.name + ")";
+        return text;
+    };
+    for (const auto& c : d.cards.added) rows.push_back({tr2("Карта", "Card"), "", card(c)});
+    for (const auto& c : d.cards.removed) rows.push_back({tr2("Карта", "Card"), card(c), ""});
+    for (const auto& change : d.cards.changed)
+        for (const auto& f : change.fields)
+            rows.push_back({tr2("Карта ", "Card ") + change.numberText + ": " + f.column,
+                            f.value.a, f.value.b});
+    return rows;
+}
+
 }  // namespace zr::fleet

@@ -73,4 +73,14 @@ std::string protectionLevelText(std::uint16_t level);
 // of the run: "Порядок выдачи топлива: Заправщик -> По любой карте".
 std::vector<std::string> differenceLines(const ContentDifferences& d);
 
+// The same differences as rows of a table: what differs, and how A and B hold it ("" where
+// one side lacks it: a card only the other list has).
+struct DifferenceRow {
+    std::string what;
+    std::string a;
+    std::string b;
+    bool operator==(const DifferenceRow&) const = default;
+};
+std::vector<DifferenceRow> differenceRows(const ContentDifferences& d);
+
 }  // namespace zr::fleet
