@@ -19,6 +19,13 @@ void StderrLog::write(const std::string& text, int) {
 
 CliContext::CliContext(GlobalOptions o) : options(std::move(o)), link(port) {
     link.setAddress(options.address);
+    port.setConnectionListener([this](platform::ConnectionChange change) {
+        const std::string text = link::connectionChangeText(change, port.name());
+        if (change == platform::ConnectionChange::Lost)
+            log.error(text);
+        else
+            log.info(text);
+    });
 }
 
 int CliContext::speedIndex() const {
@@ -40,6 +47,8 @@ bool CliContext::openPort() {
     if (path.empty()) return false;
     const platform::OpenError e = port.open(path, options.line);
     if (e != platform::OpenError::None) {
+        // A command does not wait for a server to come up: it fails now.
+        port.close();
         log.error(link::portOpenErrorText(e, path));
         return false;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/link/LoaderConstants.h"
+#include "core/link/ReplyTimeouts.h"
 
 namespace zr::firmware {
 
@@ -18,6 +19,7 @@ link::Bytes LoaderExchange::transact(std::span<const std::uint8_t> frame, std::s
                                      std::chrono::milliseconds timeout) {
     link::Bytes answer;
     if (!transport_.isOpen()) return answer;
+    timeout = link::answerTimeout(transport_, timeout);
     transport_.purge();
     if (!transport_.write(frame)) return answer;
     if (expected == 0) return collectFramed(timeout);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "core/link/ReplyTimeouts.h"
+
 namespace zr::link {
 
 LinkError ModbusLink::transact(std::span<const std::uint8_t> request, std::size_t expected,
                                milliseconds timeout, Bytes& answer) {
     answer.clear();
     if (!transport_.isOpen()) return LinkError::NoPort;
+    timeout = answerTimeout(transport_, timeout);
     transport_.purge();
     if (!request.empty() && !transport_.write(request)) return LinkError::WriteFailed;
     // A fresh buffer for every answer: a reply cut short can never be completed by

@@ -18,4 +18,9 @@ std::chrono::milliseconds writeTimeout(int speedIndex) {
     return std::chrono::milliseconds(factor(speedIndex) * 100);
 }
 
+std::chrono::milliseconds answerTimeout(const platform::Transport& transport,
+                                        std::chrono::milliseconds lineTimeout) {
+    return lineTimeout + transport.roundTrip();
+}
+
 }  // namespace zr::link

@@ -4,6 +4,7 @@
 
 #include "core/app/Language.h"
 #include "core/link/Identification.h"
+#include "core/link/PortMessages.h"
 #include "core/session/DeviceSession.h"
 
 namespace zr::session {
@@ -40,15 +41,25 @@ bool DeviceSession::runSearch(int mode, std::uint32_t ticket, const SearchTiming
         events_.info(tr2("Поиск по адресам D0-D7,F9. Ждите...", "Search on addresses D0-D7,F9. Please wait..."));
     else
         events_.info(tr2("Поиск по всем адресам. Ждите...", "Search on all addresses. Please wait..."));
+    // A raw network port's line is fixed at its server: one pass over the addresses at
+    // the line it has (or the port row says it has).
+    const bool lineFixed = !link_.transport().lineControl().settable;
+    if (lineFixed) {
+        events_.info(tr2("Поиск: ", "Search: ") + link::fixedLineText() +
+                     tr2(", перебираются только адреса", ", only the addresses are tried"));
+        showFixedLine();
+    }
+    const int speeds = lineFixed ? 1 : 5;
+    const int formats = lineFixed ? 1 : 4;
     clock_.sleepFor(50ms);
 
     const int n = mode == 2 ? 255 : 8;
     const int base = mode == 0 ? 0xF0 : mode == 1 ? 0xD0 : 0x00;
-    events_.progressStart(20 * n);
+    events_.progressStart(speeds * formats * n);
     bool found = false;
-    for (int s = 0; s < 5 && !found && searchGoesOn(ticket); ++s) {
-        for (int f = 0; f < 4 && !found && searchGoesOn(ticket); ++f) {
-            applyLineSettings(kSpeedOrder[s], kFormatOrder[f]);
+    for (int s = 0; s < speeds && !found && searchGoesOn(ticket); ++s) {
+        for (int f = 0; f < formats && !found && searchGoesOn(ticket); ++f) {
+            if (!lineFixed) applyLineSettings(kSpeedOrder[s], kFormatOrder[f]);
             events_.searchLine(speedIndex_, formatIndex_);
             clock_.sleepFor(50ms);
             for (int k = 0; k <= n && !found && searchGoesOn(ticket); ++k) {

@@ -42,7 +42,9 @@ void SessionHooks::startWorker(TForm1& form) {
 void SessionHooks::linkRestart(TForm1& form) {
     QStringList extras;
     for (const auto& p : platform::extraPorts()) extras << QString::fromStdString(p);
-    controller_.linkRestart(QString::fromStdString(form.rememberedPort()), extras);
+    QStringList network;
+    for (const auto& p : form.networkPorts()) network << QString::fromStdString(p);
+    controller_.linkRestart(QString::fromStdString(form.rememberedPort()), extras, network);
 }
 
 void SessionHooks::pollTick(TForm1&) { controller_.pollTick(); }
@@ -124,6 +126,8 @@ void SessionHooks::connectReports(TForm1& form) {
         box->addItems(names);
         box->setCurrentIndex(selected);
     });
+    connect(c, &DeviceController::networkPortOpened, f,
+            [f](const QString& name) { f->networkPortOpened(name.toStdString()); });
     connect(c, &DeviceController::serialShown, f, [f](const QString& t) { f->bar.Panel1->setText(t); });
     connect(c, &DeviceController::versionShown, f, [f](const QString& t) { f->bar.Panel2->setText(t); });
     connect(c, &DeviceController::deviceConnected, f, [this, f](const session::ConnectedDevice& d) {

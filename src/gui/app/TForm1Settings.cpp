@@ -33,6 +33,7 @@ void TForm1::readSettings() {
         familyButtonClick();
     }
     rememberedPort_ = s.com;
+    networkPorts_ = s.networkPorts;
     if (s.addr) {
         port.edModbusAddr->setText(QString::fromStdString(*s.addr));
         if (auto address = app::parseAddressText(*s.addr)) deviceAddress_ = *address;
@@ -57,6 +58,7 @@ void TForm1::writeSettings() {
                   bar.rbVEDA->isChecked() ? 1 : 0};
     now.portListHasItems = port.cbListComPorts->count() > 0;
     now.com = port.cbListComPorts->currentText().toStdString();
+    now.networkPorts = networkPorts_;
     const PortRowValues row = portRowBeforeSearch_.value_or(
         PortRowValues{port.edModbusAddr->text(), port.cbBaudRate->currentIndex(),
                       port.cbFormatPort->currentIndex()});

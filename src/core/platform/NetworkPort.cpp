@@ -1,0 +1,382 @@
+#include "core/platform/NetworkPort.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace zr::platform {
+
+using namespace std::chrono_literals;
+namespace tn = telnet;
+using Command = tn::ComPortCommand;
+
+namespace {
+
+constexpr std::size_t kChunk = 2048;
+// What the program answers when a server asks for its signature.
+constexpr std::string_view kSignature = "zrconf";
+
+std::chrono::milliseconds until(std::chrono::steady_clock::time_point deadline) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return 0ms;
+    return std::chrono::ceil<std::chrono::milliseconds>(left);
+}
+
+bool acceptedOnOurSide(std::uint8_t option) {
+    return option == tn::kBinary || option == tn::kSuppressGoAhead || option == tn::kComPort;
+}
+
+bool acceptedOnServerSide(std::uint8_t option) {
+    return option == tn::kBinary || option == tn::kSuppressGoAhead;
+}
+
+std::size_t slot(Command c) { return static_cast<std::size_t>(c); }
+
+}  // namespace
+
+NetworkPort::NetworkPort() = default;
+
+NetworkPort::~NetworkPort() { close(); }
+
+void NetworkPort::cancel() {
+    cancelled_ = true;
+    client_.cancel();
+}
+
+LineSettings NetworkPort::settings() const {
+    if (!rfc2217() && address_.fixedLine) return *address_.fixedLine;
+    return rfc2217() ? confirmed_ : wanted_;
+}
+
+LineControl NetworkPort::lineControl() const {
+    if (rfc2217()) return {};
+    return {false, address_.fixedLine};
+}
+
+OpenError NetworkPort::open(const NetworkAddress& address, const LineSettings& settings) {
+    close();
+    address_ = address;
+    wanted_ = confirmed_ = settings;
+    roundTrip_ = RoundTrip(rfc2217() ? RoundTrip::Pick::Largest : RoundTrip::Pick::Smallest);
+    retryPause_ = timing_.firstRetry;
+    open_ = true;
+    const OpenError e = connect();
+    everConnected_ = e == OpenError::None;
+    if (e == OpenError::None) {
+        connected_ = true;
+    } else if (e == OpenError::NoComPortControl || e == OpenError::LineRefused) {
+        open_ = false;
+    } else {
+        nextAttempt_ = Clock::now() + retryPause_;
+    }
+    return e;
+}
+
+void NetworkPort::close() {
+    client_.close();
+    open_ = connected_ = false;
+    inbox_.clear();
+    purgesSent_.clear();
+    requestSent_.reset();
+}
+
+OpenError NetworkPort::connect() {
+    if (cancelled_) return OpenError::Unreachable;
+    const auto start = Clock::now();
+    if (!client_.connect(address_.host, "", address_.port, timing_.connect))
+        return OpenError::Unreachable;
+    // The handshake took one round trip: the first sample, before any exchange.
+    roundTrip_.reset();
+    roundTrip_.add(Clock::now() - start);
+    client_.tuneForLine();
+    inbox_.clear();
+    purgesSent_.clear();
+    requestSent_.reset();
+    suspended_ = false;
+    if (!rfc2217()) return OpenError::None;
+
+    decoder_ = tn::Decoder();
+    us_.fill(Want::No);
+    them_.fill(Want::No);
+    refused_.fill(false);
+    awaiting_.fill(false);
+    purgeAnswered_ = false;
+    const OpenError e = negotiate(Clock::now() + timing_.confirm);
+    if (e != OpenError::None) {
+        client_.close();
+        return e;
+    }
+    return OpenError::None;
+}
+
+OpenError NetworkPort::negotiate(Clock::time_point deadline) {
+    tn::Bytes offers;
+    for (const auto& [verb, option] : {std::pair{tn::kWill, tn::kComPort}, {tn::kWill, tn::kBinary},
+                                       {tn::kDo, tn::kBinary}, {tn::kWill, tn::kSuppressGoAhead},
+                                       {tn::kDo, tn::kSuppressGoAhead}}) {
+        const tn::Bytes n = tn::negotiation(verb, option);
+        offers.insert(offers.end(), n.begin(), n.end());
+        (verb == tn::kWill ? us_ : them_)[option] = Want::Asked;
+    }
+    if (!send(offers)) return OpenError::ServerClosed;
+    while (us_[tn::kComPort] == Want::Asked) {
+        if (Clock::now() >= deadline) return OpenError::NoComPortControl;
+        if (!pump(deadline)) return OpenError::ServerClosed;
+    }
+    if (us_[tn::kComPort] != Want::Yes) return OpenError::NoComPortControl;
+    if (!confirmLine(wanted_)) return client_.broken() ? OpenError::ServerClosed : OpenError::LineRefused;
+    const std::uint8_t noFlow = tn::kControlNoFlow;
+    sendCommand(Command::SetControl, {&noFlow, 1});
+    learnPurgeAnswers();
+    return client_.broken() ? OpenError::ServerClosed : OpenError::None;
+}
+
+// A server that answers purges lets the program drop, exactly, what was on its way
+// before the purge; one that does not gets purges all the same.
+void NetworkPort::learnPurgeAnswers() {
+    const std::uint8_t what = tn::kPurgeReceive;
+    const auto sent = Clock::now();
+    purgesSent_.push_back(sent);
+    sendCommand(Command::PurgeData, {&what, 1});
+    const auto deadline = sent + timing_.confirm;
+    while (!purgesSent_.empty() && Clock::now() < deadline && pump(deadline)) {
+    }
+    purgeAnswered_ = purgesSent_.empty();
+    purgesSent_.clear();
+}
+
+bool NetworkPort::confirmLine(const LineSettings& line) {
+    awaiting_.fill(false);
+    for (Command c : {Command::SetBaudRate, Command::SetDataSize, Command::SetParity,
+                      Command::SetStopSize})
+        awaiting_[slot(c)] = true;
+    commandsSent_ = Clock::now();
+    commandSampled_ = false;
+    if (!send(tn::lineSettingsCommands(line))) return false;
+    const auto deadline = Clock::now() + timing_.confirm + roundTrip_.value();
+    while (std::any_of(awaiting_.begin(), awaiting_.end(), [](bool a) { return a; })) {
+        if (Clock::now() >= deadline || !pump(deadline)) {
+            awaiting_.fill(false);
+            return false;
+        }
+    }
+    const std::uint8_t parity = line.parity() == Parity::Odd    ? tn::kParityOdd
+                                : line.parity() == Parity::Even ? tn::kParityEven
+                                                                : tn::kParityNone;
+    const std::uint8_t stop = line.stopBits() == 2 ? tn::kStopTwo : tn::kStopOne;
+    const bool same = confirmedBaud_ == static_cast<std::uint32_t>(line.baud) &&
+                      confirmedByte_[slot(Command::SetDataSize)] == 8 &&
+                      confirmedByte_[slot(Command::SetParity)] == parity &&
+                      confirmedByte_[slot(Command::SetStopSize)] == stop;
+    if (same) confirmed_ = line;
+    return same;
+}
+
+bool NetworkPort::apply(const LineSettings& settings) {
+    wanted_ = settings;
+    if (!rfc2217()) return !address_.fixedLine || *address_.fixedLine == settings;
+    if (!open_ || !ensureConnected()) return false;
+    return confirmLine(settings);
+}
+
+bool NetworkPort::ensureConnected() {
+    if (connected_) return true;
+    if (!open_ || cancelled_ || Clock::now() < nextAttempt_) return false;
+    if (connect() == OpenError::None) {
+        connected_ = true;
+        retryPause_ = timing_.firstRetry;
+        const auto change = everConnected_ ? ConnectionChange::Restored : ConnectionChange::Established;
+        everConnected_ = true;
+        if (listener_) listener_(change);
+        return true;
+    }
+    retryPause_ = std::min(retryPause_ * 2, timing_.maxRetry);
+    nextAttempt_ = Clock::now() + retryPause_;
+    return false;
+}
+
+void NetworkPort::lose() {
+    if (!connected_) return;
+    client_.close();
+    connected_ = false;
+    inbox_.clear();
+    purgesSent_.clear();
+    requestSent_.reset();
+    retryPause_ = timing_.firstRetry;
+    nextAttempt_ = Clock::now() + retryPause_;
+    if (listener_ && !cancelled_) listener_(ConnectionChange::Lost);
+}
+
+bool NetworkPort::send(const tn::Bytes& bytes) {
+    if (client_.send(bytes, timing_.send)) return true;
+    if (connected_)
+        lose();
+    else
+        client_.close();
+    return false;
+}
+
+void NetworkPort::sendCommand(Command command, std::span<const std::uint8_t> value) {
+    send(tn::comPortCommand(command, value));
+}
+
+bool NetworkPort::pump(Clock::time_point deadline) {
+    std::uint8_t chunk[kChunk];
+    const std::size_t n = client_.receiveSome(chunk, until(deadline));
+    if (n == 0) {
+        if (!client_.broken() && !cancelled_) return true;  // the time passed
+        if (connected_)
+            lose();
+        else
+            client_.close();
+        return false;
+    }
+    take({chunk, n});
+    return true;
+}
+
+void NetworkPort::take(std::span<const std::uint8_t> bytes) {
+    if (!rfc2217()) {
+        if (requestSent_) {
+            roundTrip_.add(Clock::now() - *requestSent_);
+            requestSent_.reset();
+        }
+        inbox_.insert(inbox_.end(), bytes.begin(), bytes.end());
+        return;
+    }
+    std::vector<tn::Event> events;
+    decoder_.feed(bytes, events);
+    for (const auto& e : events) handle(e);
+}
+
+void NetworkPort::handle(const tn::Event& e) {
+    switch (e.kind) {
+        case tn::Event::Kind::Data:
+            // Older than a purge still unanswered: dropped as the purge wants.
+            if (purgesSent_.empty()) inbox_.insert(inbox_.end(), e.value.begin(), e.value.end());
+            break;
+        case tn::Event::Kind::Negotiation: negotiation(e.verb, e.option); break;
+        case tn::Event::Kind::ComPort: comPortAnswer(e); break;
+    }
+}
+
+// Options are agreed as RFC 1143 asks: a request the program made is not answered
+// again, and what it refuses it refuses once.
+void NetworkPort::negotiation(std::uint8_t verb, std::uint8_t option) {
+    const bool toUs = verb == tn::kDo || verb == tn::kDont;
+    auto& state = toUs ? us_[option] : them_[option];
+    bool& refused = refused_[(toUs ? 256u : 0u) + option];
+    const bool wanted = toUs ? acceptedOnOurSide(option) : acceptedOnServerSide(option);
+    const std::uint8_t yes = toUs ? tn::kWill : tn::kDo;
+    const std::uint8_t no = toUs ? tn::kWont : tn::kDont;
+    if (verb == tn::kDo || verb == tn::kWill) {
+        if (state == Want::Yes) return;
+        if (wanted) {
+            if (state == Want::No) send(tn::negotiation(yes, option));
+            state = Want::Yes;
+        } else if (!refused) {
+            refused = true;
+            send(tn::negotiation(no, option));
+        }
+    } else {
+        if (state == Want::Yes) send(tn::negotiation(no, option));
+        state = Want::No;
+    }
+    if (option == tn::kBinary) decoder_.setServerBinary(them_[tn::kBinary] == Want::Yes);
+}
+
+void NetworkPort::comPortAnswer(const tn::Event& e) {
+    if (e.command == tn::kServerAnswer + static_cast<std::uint8_t>(Command::Signature)) {
+        // An empty signature asks for the program's own.
+        if (e.value.empty())
+            sendCommand(Command::Signature,
+                        {reinterpret_cast<const std::uint8_t*>(kSignature.data()), kSignature.size()});
+        return;
+    }
+    const auto command = tn::answeredCommand(e);
+    if (!command) return;
+    switch (*command) {
+        case Command::SetBaudRate:
+        case Command::SetDataSize:
+        case Command::SetParity:
+        case Command::SetStopSize:
+            if (*command == Command::SetBaudRate)
+                confirmedBaud_ = tn::answerBaud(e);
+            else
+                confirmedByte_[slot(*command)] = tn::answerByte(e);
+            if (awaiting_[slot(*command)] && !commandSampled_) {
+                roundTrip_.add(Clock::now() - commandsSent_);
+                commandSampled_ = true;
+            }
+            awaiting_[slot(*command)] = false;
+            break;
+        case Command::PurgeData:
+            if (!purgesSent_.empty()) {
+                roundTrip_.add(Clock::now() - purgesSent_.front());
+                purgesSent_.pop_front();
+            }
+            break;
+        case Command::FlowControlSuspend: suspended_ = true; break;
+        case Command::FlowControlResume: suspended_ = false; break;
+        default: break;
+    }
+}
+
+void NetworkPort::purge() {
+    if (!connected_) return;
+    requestSent_.reset();
+    // What has arrived already is older than the request to come.
+    std::uint8_t chunk[kChunk];
+    for (;;) {
+        const std::size_t n = client_.receiveSome(chunk, 0ms);
+        if (n == 0) break;
+        take({chunk, n});
+    }
+    if (client_.broken()) {
+        lose();
+        return;
+    }
+    inbox_.clear();
+    if (!rfc2217()) return;
+    // A purge whose answer is long overdue: the server has stopped answering them.
+    if (!purgesSent_.empty() && Clock::now() - purgesSent_.front() > timing_.confirm) {
+        purgesSent_.clear();
+        purgeAnswered_ = false;
+    }
+    const std::uint8_t what = tn::kPurgeReceive;
+    if (purgeAnswered_) purgesSent_.push_back(Clock::now());
+    sendCommand(Command::PurgeData, {&what, 1});
+}
+
+bool NetworkPort::write(std::span<const std::uint8_t> bytes) {
+    if (!open_ || !ensureConnected()) return false;
+    if (suspended_) {
+        const auto deadline = Clock::now() + timing_.send;
+        while (suspended_ && Clock::now() < deadline && pump(deadline)) {
+        }
+        if (!connected_) return false;
+    }
+    tn::Bytes out;
+    if (rfc2217())
+        tn::appendData(out, bytes, us_[tn::kBinary] == Want::Yes);
+    else
+        out.assign(bytes.begin(), bytes.end());
+    if (!send(out)) return false;
+    if (!rfc2217()) requestSent_ = Clock::now();
+    return true;
+}
+
+std::size_t NetworkPort::read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    std::size_t got = 0;
+    for (;;) {
+        while (got < buffer.size() && !inbox_.empty()) {
+            buffer[got++] = inbox_.front();
+            inbox_.pop_front();
+        }
+        if (got == buffer.size() || !connected_ || Clock::now() >= deadline) return got;
+        if (!pump(deadline)) return got;
+    }
+}
+
+}  // namespace zr::platform
