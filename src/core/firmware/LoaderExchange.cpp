@@ -19,9 +19,9 @@ link::Bytes LoaderExchange::transact(std::span<const std::uint8_t> frame, std::s
                                      std::chrono::milliseconds timeout) {
     link::Bytes answer;
     if (!transport_.isOpen()) return answer;
-    timeout = link::answerTimeout(transport_, timeout);
     transport_.purge();
     if (!transport_.write(frame)) return answer;
+    timeout = link::answerTimeout(transport_, timeout);
     if (expected == 0) return collectFramed(timeout);
     answer.resize(expected);
     answer.resize(transport_.read(answer, timeout));

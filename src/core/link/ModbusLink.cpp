@@ -10,9 +10,10 @@ LinkError ModbusLink::transact(std::span<const std::uint8_t> request, std::size_
                                milliseconds timeout, Bytes& answer) {
     answer.clear();
     if (!transport_.isOpen()) return LinkError::NoPort;
-    timeout = answerTimeout(transport_, timeout);
     transport_.purge();
     if (!request.empty() && !transport_.write(request)) return LinkError::WriteFailed;
+    // After the purge, which may have taken a late answer's round trip in.
+    timeout = answerTimeout(transport_, timeout);
     // A fresh buffer for every answer: a reply cut short can never be completed by
     // bytes that an earlier exchange left behind.
     answer.resize(expected);

@@ -57,7 +57,7 @@ OpenError NetworkPort::open(const NetworkAddress& address, const LineSettings& s
     close();
     address_ = address;
     wanted_ = confirmed_ = settings;
-    roundTrip_ = RoundTrip(rfc2217() ? RoundTrip::Pick::Largest : RoundTrip::Pick::Smallest);
+    roundTrip_.reset();
     retryPause_ = timing_.firstRetry;
     open_ = true;
     const OpenError e = connect();
@@ -238,7 +238,8 @@ bool NetworkPort::pump(Clock::time_point deadline) {
 void NetworkPort::take(std::span<const std::uint8_t> bytes) {
     if (!rfc2217()) {
         if (requestSent_) {
-            roundTrip_.add(Clock::now() - *requestSent_);
+            // The request's own time on the line is the device's share, not the network's.
+            roundTrip_.add(Clock::now() - *requestSent_ - requestOnLine_);
             requestSent_.reset();
         }
         inbox_.insert(inbox_.end(), bytes.begin(), bytes.end());
@@ -324,8 +325,8 @@ void NetworkPort::comPortAnswer(const tn::Event& e) {
 
 void NetworkPort::purge() {
     if (!connected_) return;
-    requestSent_.reset();
-    // What has arrived already is older than the request to come.
+    // What has arrived already is older than the request to come. On a raw port it may be
+    // the answer to the last request, come too late: its time is a sample all the same.
     std::uint8_t chunk[kChunk];
     for (;;) {
         const std::size_t n = client_.receiveSome(chunk, 0ms);
@@ -337,6 +338,7 @@ void NetworkPort::purge() {
         return;
     }
     inbox_.clear();
+    requestSent_.reset();
     if (!rfc2217()) return;
     // A purge whose answer is long overdue: the server has stopped answering them.
     if (!purgesSent_.empty() && Clock::now() - purgesSent_.front() > timing_.confirm) {
@@ -362,7 +364,13 @@ bool NetworkPort::write(std::span<const std::uint8_t> bytes) {
     else
         out.assign(bytes.begin(), bytes.end());
     if (!send(out)) return false;
-    if (!rfc2217()) requestSent_ = Clock::now();
+    if (!rfc2217()) {
+        const LineSettings line = settings();
+        requestSent_ = Clock::now();
+        requestOnLine_ = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(bytes.size()) *
+                                          line.bitsPerCharacter() / std::max(line.baud, 1)));
+    }
     return true;
 }
 

@@ -111,8 +111,10 @@ class NetworkPort final : public Transport {
     std::chrono::milliseconds retryPause_{0};
 
     std::deque<std::uint8_t> inbox_;  // line data not read yet
-    // A raw port's round trip: from a request's last byte to its answer's first.
+    // A raw port's round trip: from a request's last byte to its answer's first, less the
+    // time the request takes on the line behind the server.
     std::optional<Clock::time_point> requestSent_;
+    Clock::duration requestOnLine_{};
 
     // RFC 2217 state.
     telnet::Decoder decoder_;

@@ -14,9 +14,8 @@ std::chrono::milliseconds RoundTrip::value() const {
     if (count_ == 0) return kFloor;
     const auto first = samples_.begin();
     const auto last = first + static_cast<std::ptrdiff_t>(count_);
-    const Duration picked =
-        pick_ == Pick::Largest ? *std::max_element(first, last) : *std::min_element(first, last);
-    return std::clamp(std::chrono::ceil<std::chrono::milliseconds>(picked), kFloor, kCap);
+    return std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*std::max_element(first, last)),
+                      kFloor, kCap);
 }
 
 }  // namespace zr::platform

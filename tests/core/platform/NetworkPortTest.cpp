@@ -334,7 +334,25 @@ TEST(NetworkPort, ARawPortPassesBytesAndKeepsItsLine) {
     EXPECT_EQ(toHex(server.wire()), "01ff");
 }
 
-TEST(RoundTrip, KeepsBetweenFloorAndCapAndPicksAsAsked) {
+// A raw port has no server answers to time: an answer that came too late still tells how
+// long the link takes, and the next waits are that much longer.
+TEST(NetworkPort, ARawPortLearnsTheRoundTripFromALateAnswer) {
+    ServerBehaviour slow;
+    slow.raw = true;
+    slow.delay = 120ms;
+    slow.line = [](const Bytes& in) { return in.size() == 8 ? hex("f003020034c446") : Bytes{}; };
+    FakeServer server(slow);
+    NetworkPort port;
+    ASSERT_EQ(port.open(server.parsed("tcp"), {115200, FrameFormat::N1}), OpenError::None);
+    link::ModbusLink modbus(port);
+    std::uint16_t value = 0;
+    EXPECT_FALSE(modbus.readOne(0x0012, 30ms, value).ok());
+    std::this_thread::sleep_for(150ms);  // the late answer is in
+    EXPECT_TRUE(modbus.readOne(0x0012, 30ms, value).ok());
+    EXPECT_GE(port.roundTrip(), 120ms);
+}
+
+TEST(RoundTrip, TheLargestRecentSampleBetweenFloorAndCap) {
     RoundTrip largest;
     EXPECT_EQ(largest.value(), RoundTrip::kFloor);
     largest.add(100us);
@@ -346,12 +364,6 @@ TEST(RoundTrip, KeepsBetweenFloorAndCapAndPicksAsAsked) {
     EXPECT_EQ(largest.value(), RoundTrip::kCap);
     for (std::size_t i = 0; i < RoundTrip::kSamples; ++i) largest.add(20ms);
     EXPECT_EQ(largest.value(), 20ms);  // the old samples have gone
-
-    RoundTrip smallest(RoundTrip::Pick::Smallest);
-    smallest.add(90ms);
-    smallest.add(60ms);
-    smallest.add(75ms);
-    EXPECT_EQ(smallest.value(), 60ms);
 }
 
 }  // namespace
