@@ -50,7 +50,7 @@ std::string connectionChangeText(platform::ConnectionChange change, const std::s
     return tr2("Соединение с ", "Connection to ") + name + tr2(" восстановлено", " restored");
 }
 
-std::string portNameErrorText(platform::AddressError error, const std::string& name) {
+std::string portNameProblemText(platform::AddressError error, const std::string& name) {
     using platform::AddressError;
     std::string what;
     switch (error) {
@@ -75,11 +75,18 @@ std::string portNameErrorText(platform::AddressError error, const std::string& n
                        "only ?baud=N&format=8N1 may follow the port, and only for tcp://");
             break;
     }
-    return "\"" + name + "\": " + what + ". " +
-           tr2("Сетевой порт: rfc2217://узел:порт или tcp://узел:порт[?baud=N&format=8N1], "
+    return "\"" + name + "\": " + what + ".";
+}
+
+std::string networkPortRule() {
+    return tr2("Сетевой порт: rfc2217://узел:порт или tcp://узел:порт[?baud=N&format=8N1], "
                "узел - имя или IP-адрес ([IPv6] в скобках), порт 1..65535",
                "A network port is rfc2217://HOST:PORT or tcp://HOST:PORT[?baud=N&format=8N1], "
                "HOST a name or IP address ([IPv6] in brackets), PORT 1..65535");
+}
+
+std::string portNameErrorText(platform::AddressError error, const std::string& name) {
+    return portNameProblemText(error, name) + " " + networkPortRule();
 }
 
 std::string fixedLineText() {

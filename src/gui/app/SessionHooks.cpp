@@ -1,5 +1,6 @@
 #include "gui/app/SessionHooks.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -125,6 +126,10 @@ void SessionHooks::connectReports(TForm1& form) {
         box->clear();
         box->addItems(names);
         box->setCurrentIndex(selected);
+        // The open list shows long network addresses whole.
+        QAbstractItemView* view = box->view();
+        view->setTextElideMode(Qt::ElideNone);
+        view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() + 4);
     });
     connect(c, &DeviceController::networkPortOpened, f,
             [f](const QString& name) { f->networkPortOpened(name.toStdString()); });

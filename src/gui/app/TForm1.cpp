@@ -296,7 +296,8 @@ void TForm1::portTyped(const QString& typed) {
     const QString name = typed.trimmed();
     if (const auto bad = platform::checkPortName(name.toStdString())) {
         showWarning(windowTitle(),
-                    QString::fromStdString(link::portNameErrorText(*bad, name.toStdString())));
+                    QString::fromStdString(link::portNameProblemText(*bad, name.toStdString()) +
+                                           "\n\n" + link::networkPortRule()));
         return;
     }
     portChosen(name);
