@@ -169,6 +169,8 @@ bool NetworkPort::confirmLine(const LineSettings& line) {
                       confirmedByte_[slot(Command::SetParity)] == parity &&
                       confirmedByte_[slot(Command::SetStopSize)] == stop;
     if (same) confirmed_ = line;
+    // What the line sent while it changed is no answer to anything.
+    unsettled_ = true;
     return same;
 }
 
@@ -235,13 +237,16 @@ bool NetworkPort::pump(Clock::time_point deadline) {
     return true;
 }
 
+void NetworkPort::answerArrived() {
+    if (!requestSent_) return;
+    // The request's own time on the line is the device's share, not the network's.
+    roundTrip_.add(Clock::now() - *requestSent_ - requestOnLine_);
+    requestSent_.reset();
+}
+
 void NetworkPort::take(std::span<const std::uint8_t> bytes) {
     if (!rfc2217()) {
-        if (requestSent_) {
-            // The request's own time on the line is the device's share, not the network's.
-            roundTrip_.add(Clock::now() - *requestSent_ - requestOnLine_);
-            requestSent_.reset();
-        }
+        answerArrived();
         inbox_.insert(inbox_.end(), bytes.begin(), bytes.end());
         return;
     }
@@ -254,7 +259,9 @@ void NetworkPort::handle(const tn::Event& e) {
     switch (e.kind) {
         case tn::Event::Kind::Data:
             // Older than a purge still unanswered: dropped as the purge wants.
-            if (purgesSent_.empty()) inbox_.insert(inbox_.end(), e.value.begin(), e.value.end());
+            if (!purgesSent_.empty()) break;
+            answerArrived();
+            inbox_.insert(inbox_.end(), e.value.begin(), e.value.end());
             break;
         case tn::Event::Kind::Negotiation: negotiation(e.verb, e.option); break;
         case tn::Event::Kind::ComPort: comPortAnswer(e); break;
@@ -325,8 +332,8 @@ void NetworkPort::comPortAnswer(const tn::Event& e) {
 
 void NetworkPort::purge() {
     if (!connected_) return;
-    // What has arrived already is older than the request to come. On a raw port it may be
-    // the answer to the last request, come too late: its time is a sample all the same.
+    // What has arrived already is older than the request to come: the answer to an
+    // earlier request come too late, perhaps (its time is a sample all the same).
     std::uint8_t chunk[kChunk];
     for (;;) {
         const std::size_t n = client_.receiveSome(chunk, 0ms);
@@ -337,9 +344,15 @@ void NetworkPort::purge() {
         lose();
         return;
     }
+    if (!inbox_.empty()) unsettled_ = true;
     inbox_.clear();
     requestSent_.reset();
-    if (!rfc2217()) return;
+    if (!rfc2217() || !unsettled_) return;
+    // The server may still hold more of it: it drops it too. Only then, and not before
+    // every request: its answer and the device's would travel as two small pieces, and a
+    // server that holds its second piece until the first is acknowledged would make every
+    // exchange wait for the acknowledgement.
+    unsettled_ = false;
     // A purge whose answer is long overdue: the server has stopped answering them.
     if (!purgesSent_.empty() && Clock::now() - purgesSent_.front() > timing_.confirm) {
         purgesSent_.clear();
@@ -348,6 +361,10 @@ void NetworkPort::purge() {
     const std::uint8_t what = tn::kPurgeReceive;
     if (purgeAnswered_) purgesSent_.push_back(Clock::now());
     sendCommand(Command::PurgeData, {&what, 1});
+    // Its answer is awaited, so that the request acknowledges it as it goes out.
+    const auto deadline = Clock::now() + roundTrip_.value() * 2;
+    while (!purgesSent_.empty() && Clock::now() < deadline && pump(deadline)) {
+    }
 }
 
 bool NetworkPort::write(std::span<const std::uint8_t> bytes) {
@@ -364,13 +381,10 @@ bool NetworkPort::write(std::span<const std::uint8_t> bytes) {
     else
         out.assign(bytes.begin(), bytes.end());
     if (!send(out)) return false;
-    if (!rfc2217()) {
-        const LineSettings line = settings();
-        requestSent_ = Clock::now();
-        requestOnLine_ = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(static_cast<double>(bytes.size()) *
-                                          line.bitsPerCharacter() / std::max(line.baud, 1)));
-    }
+    const LineSettings line = settings();
+    requestSent_ = Clock::now();
+    requestOnLine_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+        static_cast<double>(bytes.size()) * line.bitsPerCharacter() / std::max(line.baud, 1)));
     return true;
 }
 
@@ -382,8 +396,12 @@ std::size_t NetworkPort::read(std::span<std::uint8_t> buffer, std::chrono::milli
             buffer[got++] = inbox_.front();
             inbox_.pop_front();
         }
-        if (got == buffer.size() || !connected_ || Clock::now() >= deadline) return got;
-        if (!pump(deadline)) return got;
+        if (got == buffer.size()) return got;
+        if (!connected_ || Clock::now() >= deadline || !pump(deadline)) {
+            // Cut short: the rest may still come, and must not pass for the next answer.
+            unsettled_ = true;
+            return got;
+        }
     }
 }
 

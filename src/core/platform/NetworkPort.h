@@ -25,8 +25,9 @@ using ConnectionListener = std::function<void(ConnectionChange)>;
 
 // A serial line behind a serial device server, over TCP. An RFC 2217 port speaks Telnet
 // with the COM port control option: the line's speed and format are set at the server
-// and taken once it confirms them, a purge before a request asks the server to drop what
-// it holds, and the bytes 0xFF of the data travel doubled. A raw port passes bytes as
+// and taken once it confirms them, a purge before a request drops what arrived and, when
+// the last exchange did not end cleanly, asks the server to drop what it holds, and the
+// bytes 0xFF of the data travel doubled. A raw port passes bytes as
 // they are; its line is whatever the server is set to.
 //
 // Nothing waits unbounded: connecting and every read have time-outs, and cancel() (any
@@ -89,6 +90,8 @@ class NetworkPort final : public Transport {
     // in; false when the connection is gone.
     bool pump(Clock::time_point deadline);
     void take(std::span<const std::uint8_t> bytes);
+    // The first line data after a request: a round-trip sample.
+    void answerArrived();
     void handle(const telnet::Event& event);
     void negotiation(std::uint8_t verb, std::uint8_t option);
     void comPortAnswer(const telnet::Event& event);
@@ -111,8 +114,11 @@ class NetworkPort final : public Transport {
     std::chrono::milliseconds retryPause_{0};
 
     std::deque<std::uint8_t> inbox_;  // line data not read yet
-    // A raw port's round trip: from a request's last byte to its answer's first, less the
-    // time the request takes on the line behind the server.
+    // The last exchange did not end cleanly (or the line changed): the server may hold
+    // bytes of it, and the next purge asks it to drop them.
+    bool unsettled_ = true;
+    // The round trip as the exchanges show it: from a request's last byte to its answer's
+    // first, less the time the request takes on the line behind the server.
     std::optional<Clock::time_point> requestSent_;
     Clock::duration requestOnLine_{};
 

@@ -40,8 +40,10 @@ class TcpClient {
     // The connection ended under the program: the server closed it, or it failed (reset,
     // or the keep-alive probes went unanswered). Cleared by the next connect.
     bool broken() const { return broken_; }
-    // For a byte line behind a server: small frames go out at once (no coalescing), and a
-    // peer that vanished without a word is noticed within seconds, also while idle.
+    // For a byte line behind a server: small frames go out at once (no coalescing), what
+    // arrives is acknowledged at once (a server that coalesces its own small frames then
+    // never waits on the program's acknowledgement), and a peer that vanished without a
+    // word is noticed within seconds, also while idle.
     void tuneForLine();
     void close();
     void cancel();
@@ -59,6 +61,7 @@ class TcpClient {
     mutable std::mutex mutex_;
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> broken_{false};
+    bool ackAtOnce_ = false;  // the system forgets it after a while: renewed at each receive
 #ifdef _WIN32
     std::uintptr_t socket_;
 #else

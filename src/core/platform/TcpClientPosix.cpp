@@ -104,6 +104,7 @@ bool TcpClient::connectTo(const std::string& host, int port, std::chrono::millis
     }
     ::freeaddrinfo(found);
     if (connected) broken_ = false;
+    ackAtOnce_ = false;
     return connected;
 }
 
@@ -119,6 +120,8 @@ void TcpClient::tuneForLine() {
     ::setsockopt(socket_, IPPROTO_TCP, TCP_KEEPCNT, &kKeepProbes, sizeof kKeepProbes);
     ::setsockopt(socket_, IPPROTO_TCP, TCP_USER_TIMEOUT, &kUnacknowledgedMs,
                  sizeof kUnacknowledgedMs);
+    ackAtOnce_ = true;
+    ::setsockopt(socket_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
 bool TcpClient::send(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout) {
@@ -170,7 +173,13 @@ std::size_t TcpClient::receiveSome(std::span<std::uint8_t> buffer,
     for (;;) {
         if (cancelled_ || socket_ < 0) return 0;
         const ssize_t n = ::recv(socket_, buffer.data(), buffer.size(), 0);
-        if (n > 0) return static_cast<std::size_t>(n);
+        if (n > 0) {
+            if (ackAtOnce_) {
+                const int on = 1;
+                ::setsockopt(socket_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+            }
+            return static_cast<std::size_t>(n);
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             broken_ = true;

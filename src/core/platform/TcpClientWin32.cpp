@@ -13,6 +13,8 @@ constexpr std::uintptr_t kNoSocket = static_cast<std::uintptr_t>(INVALID_SOCKET)
 // A silent peer is given up after 5 s of idleness and unanswered probes 2 s apart.
 constexpr ULONG kKeepIdleMs = 5000;
 constexpr ULONG kKeepIntervalMs = 2000;
+// SIO_TCP_SET_ACK_FREQUENCY, which older headers lack.
+constexpr DWORD kSetAckFrequency = _WSAIOW(IOC_VENDOR, 23);
 
 }  // namespace
 
@@ -101,6 +103,10 @@ void TcpClient::tuneForLine() {
     tcp_keepalive keep{1, kKeepIdleMs, kKeepIntervalMs};
     DWORD returned = 0;
     WSAIoctl(s, SIO_KEEPALIVE_VALS, &keep, sizeof keep, nullptr, 0, &returned, nullptr, nullptr);
+    // Every segment acknowledged at once (where the system offers it; else as before).
+    DWORD everySegment = 1;
+    WSAIoctl(s, kSetAckFrequency, &everySegment, sizeof everySegment, nullptr, 0, &returned,
+             nullptr, nullptr);
 }
 
 bool TcpClient::send(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout) {
