@@ -22,14 +22,6 @@ std::chrono::milliseconds until(std::chrono::steady_clock::time_point deadline) 
     return std::chrono::ceil<std::chrono::milliseconds>(left);
 }
 
-bool acceptedOnOurSide(std::uint8_t option) {
-    return option == tn::kBinary || option == tn::kSuppressGoAhead || option == tn::kComPort;
-}
-
-bool acceptedOnServerSide(std::uint8_t option) {
-    return option == tn::kBinary || option == tn::kSuppressGoAhead;
-}
-
 std::size_t slot(Command c) { return static_cast<std::size_t>(c); }
 
 }  // namespace
@@ -96,9 +88,7 @@ OpenError NetworkPort::connect() {
     if (!rfc2217()) return OpenError::None;
 
     decoder_ = tn::Decoder();
-    us_.fill(Want::No);
-    them_.fill(Want::No);
-    refused_.fill(false);
+    options_ = tn::Negotiation();
     awaiting_.fill(false);
     purgeAnswered_ = false;
     const OpenError e = negotiate(Clock::now() + timing_.confirm);
@@ -110,20 +100,12 @@ OpenError NetworkPort::connect() {
 }
 
 OpenError NetworkPort::negotiate(Clock::time_point deadline) {
-    tn::Bytes offers;
-    for (const auto& [verb, option] : {std::pair{tn::kWill, tn::kComPort}, {tn::kWill, tn::kBinary},
-                                       {tn::kDo, tn::kBinary}, {tn::kWill, tn::kSuppressGoAhead},
-                                       {tn::kDo, tn::kSuppressGoAhead}}) {
-        const tn::Bytes n = tn::negotiation(verb, option);
-        offers.insert(offers.end(), n.begin(), n.end());
-        (verb == tn::kWill ? us_ : them_)[option] = Want::Asked;
-    }
-    if (!send(offers)) return OpenError::ServerClosed;
-    while (us_[tn::kComPort] == Want::Asked) {
+    if (!send(options_.offers())) return OpenError::ServerClosed;
+    while (!options_.comPortAccepted() && !options_.comPortRefused()) {
         if (Clock::now() >= deadline) return OpenError::NoComPortControl;
         if (!pump(deadline)) return OpenError::ServerClosed;
     }
-    if (us_[tn::kComPort] != Want::Yes) return OpenError::NoComPortControl;
+    if (!options_.comPortAccepted()) return OpenError::NoComPortControl;
     if (!confirmLine(wanted_)) return client_.broken() ? OpenError::ServerClosed : OpenError::LineRefused;
     const std::uint8_t noFlow = tn::kControlNoFlow;
     sendCommand(Command::SetControl, {&noFlow, 1});
@@ -263,34 +245,12 @@ void NetworkPort::handle(const tn::Event& e) {
             answerArrived();
             inbox_.insert(inbox_.end(), e.value.begin(), e.value.end());
             break;
-        case tn::Event::Kind::Negotiation: negotiation(e.verb, e.option); break;
+        case tn::Event::Kind::Negotiation:
+            if (const tn::Bytes reply = options_.react(e.verb, e.option); !reply.empty()) send(reply);
+            decoder_.setServerBinary(options_.serverBinary());
+            break;
         case tn::Event::Kind::ComPort: comPortAnswer(e); break;
     }
-}
-
-// Options are agreed as RFC 1143 asks: a request the program made is not answered
-// again, and what it refuses it refuses once.
-void NetworkPort::negotiation(std::uint8_t verb, std::uint8_t option) {
-    const bool toUs = verb == tn::kDo || verb == tn::kDont;
-    auto& state = toUs ? us_[option] : them_[option];
-    bool& refused = refused_[(toUs ? 256u : 0u) + option];
-    const bool wanted = toUs ? acceptedOnOurSide(option) : acceptedOnServerSide(option);
-    const std::uint8_t yes = toUs ? tn::kWill : tn::kDo;
-    const std::uint8_t no = toUs ? tn::kWont : tn::kDont;
-    if (verb == tn::kDo || verb == tn::kWill) {
-        if (state == Want::Yes) return;
-        if (wanted) {
-            if (state == Want::No) send(tn::negotiation(yes, option));
-            state = Want::Yes;
-        } else if (!refused) {
-            refused = true;
-            send(tn::negotiation(no, option));
-        }
-    } else {
-        if (state == Want::Yes) send(tn::negotiation(no, option));
-        state = Want::No;
-    }
-    if (option == tn::kBinary) decoder_.setServerBinary(them_[tn::kBinary] == Want::Yes);
 }
 
 void NetworkPort::comPortAnswer(const tn::Event& e) {
@@ -377,7 +337,7 @@ bool NetworkPort::write(std::span<const std::uint8_t> bytes) {
     }
     tn::Bytes out;
     if (rfc2217())
-        tn::appendData(out, bytes, us_[tn::kBinary] == Want::Yes);
+        tn::appendData(out, bytes, options_.ourBinary());
     else
         out.assign(bytes.begin(), bytes.end());
     if (!send(out)) return false;

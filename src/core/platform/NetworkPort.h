@@ -77,7 +77,6 @@ class NetworkPort final : public Transport {
 
   private:
     using Clock = std::chrono::steady_clock;
-    enum class Want : std::uint8_t { No, Yes, Asked };
 
     bool rfc2217() const { return address_.kind == NetworkKind::Rfc2217; }
     OpenError connect();
@@ -93,7 +92,6 @@ class NetworkPort final : public Transport {
     // The first line data after a request: a round-trip sample.
     void answerArrived();
     void handle(const telnet::Event& event);
-    void negotiation(std::uint8_t verb, std::uint8_t option);
     void comPortAnswer(const telnet::Event& event);
     bool send(const telnet::Bytes& bytes);
     void sendCommand(telnet::ComPortCommand command, std::span<const std::uint8_t> value);
@@ -124,9 +122,7 @@ class NetworkPort final : public Transport {
 
     // RFC 2217 state.
     telnet::Decoder decoder_;
-    std::array<Want, 256> us_{};    // options on the program's side
-    std::array<Want, 256> them_{};  // options on the server's side
-    std::array<bool, 512> refused_{};  // refused once: the server's side, then ours
+    telnet::Negotiation options_;
     // Settings commands sent and not answered yet, by command number, with the answers.
     std::array<bool, 5> awaiting_{};
     std::optional<std::uint32_t> confirmedBaud_;

@@ -128,6 +128,52 @@ void Decoder::endSubnegotiation(std::vector<Event>& events) {
     events.push_back(std::move(e));
 }
 
+namespace {
+
+bool acceptedOnOurSide(std::uint8_t option) {
+    return option == kBinary || option == kSuppressGoAhead || option == kComPort;
+}
+
+bool acceptedOnServerSide(std::uint8_t option) {
+    return option == kBinary || option == kSuppressGoAhead;
+}
+
+}  // namespace
+
+Bytes Negotiation::offers() {
+    Bytes out;
+    for (const auto& [verb, option] : {std::pair{kWill, kComPort}, {kWill, kBinary}, {kDo, kBinary},
+                                       {kWill, kSuppressGoAhead}, {kDo, kSuppressGoAhead}}) {
+        const Bytes n = negotiation(verb, option);
+        out.insert(out.end(), n.begin(), n.end());
+        (verb == kWill ? ours_ : theirs_)[option] = State::Asked;
+    }
+    return out;
+}
+
+Bytes Negotiation::react(std::uint8_t verb, std::uint8_t option) {
+    const bool toUs = verb == kDo || verb == kDont;
+    State& state = toUs ? ours_[option] : theirs_[option];
+    bool& refused = refused_[(toUs ? 256u : 0u) + option];
+    const bool wanted = toUs ? acceptedOnOurSide(option) : acceptedOnServerSide(option);
+    const std::uint8_t yes = toUs ? kWill : kDo;
+    const std::uint8_t no = toUs ? kWont : kDont;
+    if (verb == kDo || verb == kWill) {
+        if (state == State::Yes) return {};
+        if (wanted) {
+            const bool asked = state == State::Asked;
+            state = State::Yes;
+            return asked ? Bytes{} : negotiation(yes, option);
+        }
+        if (refused) return {};
+        refused = true;
+        return negotiation(no, option);
+    }
+    const bool was = state == State::Yes;
+    state = State::No;
+    return was ? negotiation(no, option) : Bytes{};
+}
+
 std::optional<std::uint32_t> answerBaud(const Event& event) {
     if (event.kind != Event::Kind::ComPort || event.value.size() != 4) return std::nullopt;
     return (std::uint32_t{event.value[0]} << 24) | (std::uint32_t{event.value[1]} << 16) |

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -105,6 +106,31 @@ class Decoder {
     Bytes sb_;
     bool sbOverflow_ = false;
     bool serverBinary_ = false;
+};
+
+// The program's side of the option negotiation, as RFC 1143 asks it: the program offers
+// COM port control, binary transmission both ways and no go-aheads; it agrees to those
+// when the server asks, refuses everything else once, and never answers a reply to its
+// own request, so that no two ends can loop.
+class Negotiation {
+  public:
+    // What the program says first.
+    Bytes offers();
+    // The program's reply to the server's IAC `verb` `option` (empty: nothing to say).
+    Bytes react(std::uint8_t verb, std::uint8_t option);
+
+    // The server took COM port control (DO COM-PORT) or refused it (DONT, or WONT before it
+    // was ever taken); neither yet while the offer waits for an answer.
+    bool comPortAccepted() const { return ours_[kComPort] == State::Yes; }
+    bool comPortRefused() const { return ours_[kComPort] == State::No; }
+    bool ourBinary() const { return ours_[kBinary] == State::Yes; }
+    bool serverBinary() const { return theirs_[kBinary] == State::Yes; }
+
+  private:
+    enum class State : std::uint8_t { No, Yes, Asked };
+    std::array<State, 256> ours_{};
+    std::array<State, 256> theirs_{};
+    std::array<bool, 512> refused_{};  // refused once: the server's side, then ours
 };
 
 // The values of the server's answers, when they have the size the command has.

@@ -106,6 +106,36 @@ TEST(TelnetCodec, WhatTheLineMustNotSeeIsDropped) {
     EXPECT_EQ(negotiations, 1);
 }
 
+// Against ser2net's greeting: its requests that answer the program's offers get no reply,
+// echo is refused once, and a server that asks again gets no second refusal.
+TEST(TelnetCodec, NegotiationAnswersOnlyWhatIsNew) {
+    Negotiation n;
+    EXPECT_EQ(toHex(n.offers()), "fffb2cfffb00fffd00fffb03fffd03");
+    EXPECT_FALSE(n.comPortAccepted());
+    EXPECT_FALSE(n.comPortRefused());
+    Bytes replies;
+    Decoder d;
+    for (const auto& e : decode(hex("fffb03fffd03fffb01fffe01fffd00fffb00fffd2cfffb01"), d)) {
+        const Bytes r = n.react(e.verb, e.option);
+        replies.insert(replies.end(), r.begin(), r.end());
+    }
+    EXPECT_EQ(toHex(replies), "fffe01");  // DONT ECHO, once
+    EXPECT_TRUE(n.comPortAccepted());
+    EXPECT_TRUE(n.ourBinary());
+    EXPECT_TRUE(n.serverBinary());
+    // Taken back by the server: acknowledged once.
+    EXPECT_EQ(toHex(n.react(kDont, kBinary)), "fffc00");
+    EXPECT_EQ(toHex(n.react(kDont, kBinary)), "");
+    EXPECT_FALSE(n.ourBinary());
+    // Asked anew: agreed again.
+    EXPECT_EQ(toHex(n.react(kDo, kBinary)), "fffb00");
+
+    Negotiation refused;
+    refused.offers();
+    EXPECT_EQ(toHex(refused.react(kDont, kComPort)), "");
+    EXPECT_TRUE(refused.comPortRefused());
+}
+
 TEST(TelnetCodec, CrNulIsCrWhileTheServerIsNotBinary) {
     Decoder d;
     auto events = decode(hex("0d000d0a0d00"), d);
