@@ -135,15 +135,14 @@ bool readFigures(int count) {
     return ok;
 }
 
-bool flashFigure(std::size_t size) {
+// One flash of `size` bytes over `address` (a pty path or a network address).
+bool flashOnce(sim::VirtualDevice& device, const std::string& address, std::size_t size,
+               const char* what) {
     const platform::LineSettings line{115200, platform::FrameFormat::N1};
-    Device sim(53, line);
-    test::Ser2net server(sim.endpoint->path());
     platform::Port port;
-    if (!server.running() || port.open(server.rfc2217Address(), line) != platform::OpenError::None)
-        return false;
+    if (port.open(address, line) != platform::OpenError::None) return false;
     link::ModbusLink modbus(port);
-    modbus.setAddress(sim.device.address());
+    modbus.setAddress(device.address());
     firmware::SelectedImage image{"DOZE-01.30", firmware::CompileTime{2021, 3, 14, 10, 20, 30}, {}};
     image.payload.resize(size);
     for (std::size_t i = 0; i < size; ++i) image.payload[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
@@ -160,14 +159,31 @@ bool flashFigure(std::size_t size) {
     std::size_t blocks = 0;
     const double floor = bench::flashFloorSeconds(size, line, blocks);
     const bool restarted = result.outcome == firmware::FlashResult::Outcome::Unconfirmed;
-    std::printf("Flashing %zu bytes (%zu blocks) through ser2net, RFC 2217, 115200 bit/s, wire time\n",
-                size, blocks);
-    std::printf("  measured %.3f s, floor %.3f s: %.4f x floor (target at most %.2f), %.3f ms per block above it\n",
-                measured, floor, measured / floor, kFlashTarget,
+    std::printf("  %-32s %8.3f s, %.4f x floor (target at most %.2f), %.3f ms per block above it\n",
+                what, measured, measured / floor, kFlashTarget,
                 (measured - floor) * 1e3 / static_cast<double>(blocks));
-    if (!restarted) std::printf("  NOT flashed: %s\n", log.errors.c_str());
-    std::printf("\n");
+    if (!restarted) std::printf("    NOT flashed: %s\n", log.errors.c_str());
+    device.setInLoader(false);
     return restarted;
+}
+
+bool flashFigures(std::size_t size) {
+    const platform::LineSettings line{115200, platform::FrameFormat::N1};
+    Device sim(53, line);
+    std::size_t blocks = 0;
+    const double floor = bench::flashFloorSeconds(size, line, blocks);
+    std::printf("Flashing %zu bytes (%zu blocks) at 115200 bit/s, wire time: floor %.3f s\n", size,
+                blocks, floor);
+    bool ok = flashOnce(sim.device, sim.endpoint->path(), size, "the pty directly");
+    for (const bool charDelay : {true, false}) {
+        test::Ser2net server(sim.endpoint->path(), {.rawLine = line, .charDelay = charDelay});
+        if (!server.running()) return false;
+        ok = flashOnce(sim.device, server.rfc2217Address(), size,
+                       charDelay ? "ser2net rfc2217, chardelay on" : "ser2net rfc2217, chardelay off") &&
+             ok;
+    }
+    std::printf("\n");
+    return ok;
 }
 
 // Identification with its serial and version, the configuration, and a 1000-card list,
@@ -260,6 +276,6 @@ int main(int argc, char** argv) {
     if (count < 1 || delay < 1 || flashSize == 0) return 2;
     bool ok = readFigures(count);
     ok = slowLinkFigures(delay) && ok;
-    if (flash) ok = flashFigure(flashSize) && ok;
+    if (flash) ok = flashFigures(flashSize) && ok;
     return ok ? 0 : 1;
 }

@@ -53,6 +53,9 @@ bool CliContext::openPort() {
         return false;
     }
     portInUse = path;
+    // A raw network port's line is what its server is set to, when the address says it:
+    // the time-outs and the messages follow it.
+    if (const auto fixed = port.lineControl().fixedSettings) options.line = *fixed;
     return true;
 }
 

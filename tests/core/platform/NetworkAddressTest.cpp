@@ -108,14 +108,20 @@ TEST(NetworkAddress, TheRefusalSaysWhatIsAllowedInBothLanguages) {
 
 // On POSIX the list is separated by colons, which network addresses hold too.
 TEST(NetworkAddress, ExtraPortsKeepNetworkAddressesWhole) {
+#ifdef _WIN32
+    const std::string sep = ";";
+#else
+    const std::string sep = ":";
+#endif
     test::TempDir dir;
     const std::string pty = dir.file("pty");
     std::FILE* f = std::fopen(pty.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    test::ScopedEnv env("ZRCONF_EXTRA_PORTS",
-                        "rfc2217://h:4001:" + pty +
-                            ":tcp://[::1]:7?baud=9600&format=8E1:rfc2217://bad:0:/no/such:tcp://x:9");
+    test::ScopedEnv env("ZRCONF_EXTRA_PORTS", "rfc2217://h:4001" + sep + pty + sep +
+                                                  "tcp://[::1]:7?baud=9600&format=8E1" + sep +
+                                                  "rfc2217://bad:0" + sep + "/no/such" + sep +
+                                                  "tcp://x:9");
     EXPECT_EQ(extraPorts(), (std::vector<std::string>{"rfc2217://h:4001", pty,
                                                        "tcp://[::1]:7?baud=9600&format=8E1",
                                                        "tcp://x:9"}));
