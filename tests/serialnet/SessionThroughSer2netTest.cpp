@@ -48,7 +48,7 @@ TEST(SessionThroughSer2net, TheSearchFindsA9600OddParityDeviceThroughTheServer) 
     setup.address = 0xF9;
     Ser2netRig rig(setup);
     ASSERT_TRUE(rig.server.running()) << rig.server.output();
-    // The search's own pauses stay: ser2net confirms a setting before the pty has it.
+    // The search as the window runs it, pauses included.
     SessionRig s(rig.server.rfc2217Address(), platform::Clock::system());
     ASSERT_EQ(s.error, platform::OpenError::None);
     s.state.linkIdle = true;

@@ -125,6 +125,7 @@ void NetworkPort::learnPurgeAnswers() {
     }
     purgeAnswered_ = purgesSent_.empty();
     purgesSent_.clear();
+    unsettled_ = false;
 }
 
 bool NetworkPort::confirmLine(const LineSettings& line) {
