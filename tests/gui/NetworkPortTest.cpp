@@ -102,6 +102,9 @@ class NetworkPortTest : public QObject {
             QVERIFY(warnings_[0].contains("rfc2217://HOST:PORT or tcp://HOST:PORT"));
             QCOMPARE(QString::fromStdString(form->rememberedPort()), before);
         }
+        // The refused text still stands in the box for correcting; it is not kept.
+        form.reset();
+        QVERIFY(!home_->readSettings().contains("station"));
     }
 
     // ser2net goes away and comes back: the window says so, loses the device, and finds it

@@ -11,6 +11,7 @@
 #include "core/app/PasswordFolder.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/IniFile.h"
+#include "core/platform/NetworkAddress.h"
 #include "core/platform/Paths.h"
 #include "gui/app/QtTranslations.h"
 #include "gui/app/TForm1.h"
@@ -57,7 +58,9 @@ void TForm1::writeSettings() {
                   cardsPage->ui.cbCheckReadCards->isChecked() ? 1 : 0,
                   bar.rbVEDA->isChecked() ? 1 : 0};
     now.portListHasItems = port.cbListComPorts->count() > 0;
-    now.com = port.cbListComPorts->currentText().toStdString();
+    const std::string shown = port.cbListComPorts->currentText().toStdString();
+    // A name the port box refused is no port to come back to.
+    now.com = platform::checkPortName(shown) ? rememberedPort_ : shown;
     now.networkPorts = networkPorts_;
     const PortRowValues row = portRowBeforeSearch_.value_or(
         PortRowValues{port.edModbusAddr->text(), port.cbBaudRate->currentIndex(),
