@@ -192,8 +192,9 @@ run_side() {  # side folder words...
   fi
   for word in "$@"; do
     word=${word//\{reader\}/$port_reader}
-    word=${word//\{net\}/$net_address}
-    word=${word//\{netraw\}/$net_raw_address}
+    # Quoted: in a replacement, bash reads "&" as the text replaced.
+    word=${word//\{net\}/"$net_address"}
+    word=${word//\{netraw\}/"$net_raw_address"}
     args+=("${word//\{fuel\}/$port_fuel}")
   done
   mkdir -p "$dir/files"
