@@ -24,6 +24,9 @@ std::chrono::milliseconds until(std::chrono::steady_clock::time_point deadline) 
 
 std::size_t slot(Command c) { return static_cast<std::size_t>(c); }
 
+// How long a raw server keeps a connection before it counts as serving again.
+constexpr auto kKeptConnection = 1s;
+
 }  // namespace
 
 NetworkPort::NetworkPort() = default;
@@ -53,7 +56,8 @@ OpenError NetworkPort::open(const NetworkAddress& address, const LineSettings& s
     retryPause_ = timing_.firstRetry;
     open_ = true;
     const OpenError e = connect();
-    everConnected_ = e == OpenError::None;
+    everConnected_ = announcedUp_ = e == OpenError::None;
+    pendingAnnouncement_.reset();
     if (e == OpenError::None) {
         connected_ = true;
     } else if (e == OpenError::NoComPortControl || e == OpenError::LineRefused) {
@@ -169,15 +173,29 @@ bool NetworkPort::ensureConnected() {
     if (!open_ || cancelled_ || Clock::now() < nextAttempt_) return false;
     if (connect() == OpenError::None) {
         connected_ = true;
-        retryPause_ = timing_.firstRetry;
         const auto change = everConnected_ ? ConnectionChange::Restored : ConnectionChange::Established;
         everConnected_ = true;
-        if (listener_) listener_(change);
+        // An RFC 2217 server has shown it serves by agreeing on the line. A raw one may
+        // take a connection only to close it (its line is in use): it has shown it once
+        // it kept the connection a while.
+        if (rfc2217()) {
+            announce(change);
+        } else {
+            pendingAnnouncement_ = change;
+            connectedAt_ = Clock::now();
+        }
         return true;
     }
     retryPause_ = std::min(retryPause_ * 2, timing_.maxRetry);
     nextAttempt_ = Clock::now() + retryPause_;
     return false;
+}
+
+void NetworkPort::announce(ConnectionChange change) {
+    pendingAnnouncement_.reset();
+    announcedUp_ = true;
+    retryPause_ = timing_.firstRetry;
+    if (listener_) listener_(change);
 }
 
 void NetworkPort::lose() {
@@ -187,9 +205,13 @@ void NetworkPort::lose() {
     inbox_.clear();
     purgesSent_.clear();
     requestSent_.reset();
-    retryPause_ = timing_.firstRetry;
+    pendingAnnouncement_.reset();
+    // A connection that never served counts as an attempt that failed.
+    if (!announcedUp_) retryPause_ = std::min(retryPause_ * 2, timing_.maxRetry);
     nextAttempt_ = Clock::now() + retryPause_;
-    if (listener_ && !cancelled_) listener_(ConnectionChange::Lost);
+    // Said once for each time the connection was said to be up.
+    if (announcedUp_ && listener_ && !cancelled_) listener_(ConnectionChange::Lost);
+    announcedUp_ = false;
 }
 
 bool NetworkPort::send(const tn::Bytes& bytes) {
@@ -330,6 +352,8 @@ void NetworkPort::purge() {
 
 bool NetworkPort::write(std::span<const std::uint8_t> bytes) {
     if (!open_ || !ensureConnected()) return false;
+    if (pendingAnnouncement_ && Clock::now() - connectedAt_ >= kKeptConnection)
+        announce(*pendingAnnouncement_);
     if (suspended_) {
         const auto deadline = Clock::now() + timing_.send;
         while (suspended_ && Clock::now() < deadline && pump(deadline)) {

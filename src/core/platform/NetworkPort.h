@@ -85,6 +85,7 @@ class NetworkPort final : public Transport {
     void learnPurgeAnswers();
     bool ensureConnected();
     void lose();
+    void announce(ConnectionChange change);
     // Waits for what the server sends until `deadline` (at most one piece) and takes it
     // in; false when the connection is gone.
     bool pump(Clock::time_point deadline);
@@ -104,6 +105,10 @@ class NetworkPort final : public Transport {
     bool open_ = false;
     bool connected_ = false;
     bool everConnected_ = false;  // since open(): a connection now is one restored
+    bool announcedUp_ = false;    // the listener was told the connection is up
+    // A raw port's return, told once the connection has lasted.
+    std::optional<ConnectionChange> pendingAnnouncement_;
+    Clock::time_point connectedAt_{};
     LineSettings wanted_;     // what the program asked for: set again after a reconnect
     LineSettings confirmed_;  // what the server confirmed
     RoundTrip roundTrip_;

@@ -33,6 +33,7 @@ struct ServerBehaviour {
     bool offerComPort = true;
     bool raw = false;            // no Telnet at all
     bool greet = true;           // say nothing at all when false
+    bool busy = false;           // say the line is in use and close, as ser2net does
     std::optional<std::uint32_t> confirmBaud;
     std::function<Bytes(const Bytes&)> line = [](const Bytes& b) { return b; };
     // Sent before the answer to a purge: bytes the line had sent before it.
@@ -98,6 +99,11 @@ class FakeServer {
     }
     void talk(int fd) {
         due_ = Clock::now();
+        if (b_.busy) {
+            const std::string text = "Port's device already in use\r\n";
+            send(fd, Bytes(text.begin(), text.end()));
+            return;
+        }
         if (!b_.raw && b_.greet)
             send(fd, b_.offerComPort ? hex("fffb00fffd00fffd2c") : hex("fffe2c"));
         telnet::Decoder decoder;
@@ -258,6 +264,30 @@ TEST(NetworkPort, ALostConnectionIsSaidOnceAndComesBackAfterAPause) {
     EXPECT_EQ(changes, (std::vector<ConnectionChange>{ConnectionChange::Lost, ConnectionChange::Restored}));
     EXPECT_EQ(server.connections(), 2);
     EXPECT_EQ(server.speedCommands(), 2);
+}
+
+// A raw server that takes every connection only to close it: said once, tried again
+// after longer and longer pauses, never said to be back.
+TEST(NetworkPort, ARawServerThatClosesAtOnceIsNotSaidToBeBack) {
+    ServerBehaviour busy;
+    busy.raw = true;
+    busy.busy = true;
+    FakeServer server(busy);
+    NetworkPort port;
+    port.setTiming({.connect = 500ms, .confirm = 500ms, .firstRetry = 50ms, .maxRetry = 400ms});
+    std::vector<ConnectionChange> changes;
+    port.setConnectionListener([&](ConnectionChange c) { changes.push_back(c); });
+    ASSERT_EQ(port.open(server.parsed("tcp"), {19200, FrameFormat::N1}), OpenError::None);
+    const auto end = Clock::now() + 1500ms;
+    while (Clock::now() < end) {
+        port.purge();
+        if (port.write(hex("01"))) readSome(port, 1, 20ms);
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(changes, std::vector<ConnectionChange>{ConnectionChange::Lost});
+    // 50, 100, 200, 400, 400 ... ms apart, not every 50 ms.
+    EXPECT_LE(server.connections(), 8);
+    EXPECT_GE(server.connections(), 3);
 }
 
 TEST(NetworkPort, AServerThatIsNotUpYetIsTriedAgainByThePort) {
