@@ -56,7 +56,8 @@ struct Reads {
 
 // One simulated device on its own pty, with wire time.
 struct Device {
-    explicit Device(std::uint8_t type, const platform::LineSettings& line) : device(setup(type, line)) {
+    explicit Device(std::uint8_t type, const platform::LineSettings& line)
+        : device(setup(type, line)) {
         sim::installBehaviours(device, platform::Clock::system());
         endpoint = std::make_unique<sim::PtyEndpoint>(device, sim::PtyEndpoint::Options{"", true});
     }
@@ -107,7 +108,8 @@ void printReads(const char* what, const Reads& r, const Reads* direct) {
 
 bool readFigures(int count) {
     const platform::LineSettings line{115200, platform::FrameFormat::N1};
-    std::printf("One-register reads at 115200 bit/s, 8N1, simulator with wire time, %d each\n", count);
+    std::printf("One-register reads at 115200 bit/s, 8N1, simulator with wire time, %d each\n",
+                count);
     Device sim(52, line);
     platform::Port port;
     if (port.open(sim.endpoint->path(), line) != platform::OpenError::None) return false;
@@ -145,7 +147,8 @@ bool flashOnce(sim::VirtualDevice& device, const std::string& address, std::size
     modbus.setAddress(device.address());
     firmware::SelectedImage image{"DOZE-01.30", firmware::CompileTime{2021, 3, 14, 10, 20, 30}, {}};
     image.payload.resize(size);
-    for (std::size_t i = 0; i < size; ++i) image.payload[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    for (std::size_t i = 0; i < size; ++i)
+        image.payload[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
     struct NoProgress final : firmware::FlashProgress {
         void start(int) override {}
         void step(int) override {}
@@ -154,7 +157,8 @@ bool flashOnce(sim::VirtualDevice& device, const std::string& address, std::size
     link::LinkState state;
     Quiet log;
     const auto t0 = Clock::now();
-    const auto result = firmware::flashImage(modbus, platform::Clock::system(), log, progress, state, &image);
+    const auto result =
+        firmware::flashImage(modbus, platform::Clock::system(), log, progress, state, &image);
     const double measured = Seconds(Clock::now() - t0).count();
     std::size_t blocks = 0;
     const double floor = bench::flashFloorSeconds(size, line, blocks);
@@ -178,8 +182,9 @@ bool flashFigures(std::size_t size) {
     for (const bool charDelay : {true, false}) {
         test::Ser2net server(sim.endpoint->path(), {.rawLine = line, .charDelay = charDelay});
         if (!server.running()) return false;
-        ok = flashOnce(sim.device, server.rfc2217Address(), size,
-                       charDelay ? "ser2net rfc2217, chardelay on" : "ser2net rfc2217, chardelay off") &&
+        ok = flashOnce(
+                 sim.device, server.rfc2217Address(), size,
+                 charDelay ? "ser2net rfc2217, chardelay on" : "ser2net rfc2217, chardelay off") &&
              ok;
     }
     std::printf("\n");
@@ -199,7 +204,8 @@ bool slowLinkFigures(int delayMs) {
         std::unique_ptr<test::DelayProxy> proxy;
         std::string address = server.rfc2217Address();
         if (delay > 0) {
-            proxy = std::make_unique<test::DelayProxy>(server.rfc2217Port(), std::chrono::milliseconds(delay));
+            proxy = std::make_unique<test::DelayProxy>(server.rfc2217Port(),
+                                                       std::chrono::milliseconds(delay));
             address = proxy->address("rfc2217");
         }
         auto& clock = platform::Clock::system();
@@ -230,17 +236,18 @@ bool slowLinkFigures(int delayMs) {
         }
         cards::TransferProgress progress;
         t0 = Clock::now();
-        const auto written =
-            cards::writeCardList(modbus, clock, log, progress, {true, false, cards::prepareCardImages(list, false)});
+        const auto written = cards::writeCardList(
+            modbus, clock, log, progress, {true, false, cards::prepareCardImages(list, false)});
         const double cardsWritten = Seconds(Clock::now() - t0).count();
 
         const bool good = id.identified() && serial && version && config.ok() && written.written;
         ok = ok && good;
-        std::printf("  %-24s open %6.3f s  identification %6.3f s  configuration %6.3f s  "
-                    "1000 cards %7.3f s  round trip %lld ms%s\n",
-                    delay ? ("delay " + std::to_string(delay) + " ms each way").c_str() : "loopback",
-                    opened, identified, configRead, cardsWritten,
-                    static_cast<long long>(port.roundTrip().count()), good ? "" : "  FAILED");
+        std::printf(
+            "  %-24s open %6.3f s  identification %6.3f s  configuration %6.3f s  "
+            "1000 cards %7.3f s  round trip %lld ms%s\n",
+            delay ? ("delay " + std::to_string(delay) + " ms each way").c_str() : "loopback",
+            opened, identified, configRead, cardsWritten,
+            static_cast<long long>(port.roundTrip().count()), good ? "" : "  FAILED");
         if (!good) std::printf("    %s\n", log.errors.c_str());
     }
     std::printf("\n");
@@ -265,7 +272,8 @@ int main(int argc, char** argv) {
             delay = std::atoi(argv[++i]);
         } else {
             std::fprintf(stderr,
-                         "usage: network_port_bench [--count N] [--flash-size BYTES] [--no-flash] [--delay MS]\n");
+                         "usage: network_port_bench [--count N] [--flash-size BYTES] [--no-flash] "
+                         "[--delay MS]\n");
             return 2;
         }
     }

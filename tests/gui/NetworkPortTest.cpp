@@ -124,7 +124,7 @@ class NetworkPortTest : public QObject {
         server.kill();
         QTRY_VERIFY_WITH_TIMEOUT(logHas(*form, "Device not responding"), 15000);
         QVERIFY(logHas(*form, QString::fromStdString("Connection to " + server.rfc2217Address() +
-                                                      " lost, reconnecting...")));
+                                                     " lost, reconnecting...")));
         QTRY_COMPARE_WITH_TIMEOUT(form->bar.Panel2->text(), QString("-----"), 5000);
 
         QVERIFY(server.start());

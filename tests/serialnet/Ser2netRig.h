@@ -15,7 +15,7 @@
 namespace zr::test {
 
 // Skips the test when ser2net is not installed (tools/bootstrap.sh installs it).
-#define ZR_NEED_SER2NET()                                                               \
+#define ZR_NEED_SER2NET() \
     if (!::zr::test::Ser2net::program()) GTEST_SKIP() << "ser2net is not installed"
 
 struct Ser2netRig {

@@ -84,7 +84,9 @@ TEST(SessionThroughSer2net, AServerThatComesBackBringsTheDeviceBack) {
         std::this_thread::sleep_for(20ms);
     }
     EXPECT_FALSE(s.state.deviceConnected);
-    EXPECT_EQ(s.events.count("Connection to " + rig.server.rfc2217Address() + " lost, reconnecting..."), 1);
+    EXPECT_EQ(
+        s.events.count("Connection to " + rig.server.rfc2217Address() + " lost, reconnecting..."),
+        1);
     EXPECT_EQ(s.events.count("Device not responding"), 1);
 
     ASSERT_TRUE(rig.server.start()) << rig.server.output();
@@ -101,7 +103,8 @@ TEST(SessionThroughSer2net, AServerThatComesBackBringsTheDeviceBack) {
 std::string writeCardList(const TempDir& dir, int count) {
     const std::string path = dir.file("cards.txt");
     std::ofstream out(path);
-    for (int i = 0; i < count; ++i) out << "n" << i << ";x;" << std::hex << (0x200000 + i * 5) << "\n";
+    for (int i = 0; i < count; ++i)
+        out << "n" << i << ";x;" << std::hex << (0x200000 + i * 5) << "\n";
     return path;
 }
 
@@ -120,7 +123,8 @@ TEST(SessionThroughSer2net, ASlowLinkServesTheLongOperations) {
     const auto config = rig.zrctl(address, {"config", "read"}, rig.deviceLine());
     ASSERT_EQ(config.exitCode, 0) << config.err;
     TempDir dir;
-    const auto cards = rig.zrctl(address, {"cards", "write", writeCardList(dir, 1000)}, rig.deviceLine());
+    const auto cards =
+        rig.zrctl(address, {"cards", "write", writeCardList(dir, 1000)}, rig.deviceLine());
     ASSERT_EQ(cards.exitCode, 0) << cards.err;
     EXPECT_TRUE(has(cards.err, "Cards written - 1000")) << cards.err;
 }

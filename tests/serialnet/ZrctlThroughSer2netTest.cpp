@@ -48,7 +48,8 @@ std::string writeImage(const TempDir& dir, const std::string& version, std::size
     const link::Bytes file = firmware::buildImageFile(version, "14.03.2021 10:20:30", payload);
     const std::string path = dir.file(version + ".eraw");
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
     return path;
 }
 
@@ -56,7 +57,8 @@ std::string writeImage(const TempDir& dir, const std::string& version, std::size
 std::string writeCardList(const TempDir& dir, int count) {
     const std::string path = dir.file("cards.txt");
     std::ofstream out(path);
-    for (int i = 0; i < count; ++i) out << "n" << i << ";x;" << std::hex << (0x100000 + i * 3) << "\n";
+    for (int i = 0; i < count; ++i)
+        out << "n" << i << ";x;" << std::hex << (0x100000 + i * 3) << "\n";
     return path;
 }
 
@@ -93,7 +95,8 @@ TEST(ZrctlThroughSer2net, DeviceCommandsWorkThroughRfc2217) {
                                       rig.deviceLine());
              ASSERT_EQ(w.exitCode, 0) << w.err;
              EXPECT_TRUE(has(w.err, "Configuration written")) << w.err;
-             const auto r = rig.zrctl(rig.server.rfc2217Address(), {"config", "read"}, rig.deviceLine());
+             const auto r =
+                 rig.zrctl(rig.server.rfc2217Address(), {"config", "read"}, rig.deviceLine());
              ASSERT_EQ(r.exitCode, 0) << r.err;
              EXPECT_TRUE(has(r.out, "DevMode=5\n")) << r.out;
          }},
@@ -113,7 +116,8 @@ TEST(ZrctlThroughSer2net, DeviceCommandsWorkThroughRfc2217) {
              const auto w = rig.zrctl(rig.server.rfc2217Address(), {"write", "0032", "ffff00ff"},
                                       rig.deviceLine());
              ASSERT_EQ(w.exitCode, 0) << w.err;
-             const auto r = rig.zrctl(rig.server.rfc2217Address(), {"read", "0032", "2"}, rig.deviceLine());
+             const auto r =
+                 rig.zrctl(rig.server.rfc2217Address(), {"read", "0032", "2"}, rig.deviceLine());
              ASSERT_EQ(r.exitCode, 0) << r.err;
              EXPECT_EQ(r.out, "ffff00ff\n");
          }},
@@ -124,22 +128,25 @@ TEST(ZrctlThroughSer2net, DeviceCommandsWorkThroughRfc2217) {
              ASSERT_EQ(w.exitCode, 0) << w.err;
              EXPECT_TRUE(has(w.err, "Cards written - 45")) << w.err;
              EXPECT_EQ(cardsInHeader(rig.sim), 45);
-             const auto r = rig.zrctl(rig.server.rfc2217Address(),
-                                      {"cards", "read", "--out", dir.file("read.csv")}, rig.deviceLine());
+             const auto r =
+                 rig.zrctl(rig.server.rfc2217Address(),
+                           {"cards", "read", "--out", dir.file("read.csv")}, rig.deviceLine());
              ASSERT_EQ(r.exitCode, 0) << r.err;
              EXPECT_EQ(r.out, "cards=45\n");
          }},
         {"log read",
          [](Ser2netRig& rig, const TempDir& dir) {
-             const auto r = rig.zrctl(rig.server.rfc2217Address(),
-                                      {"log", "read", "--csv", dir.file("log.csv")}, rig.deviceLine());
+             const auto r =
+                 rig.zrctl(rig.server.rfc2217Address(),
+                           {"log", "read", "--csv", dir.file("log.csv")}, rig.deviceLine());
              ASSERT_EQ(r.exitCode, 0) << r.err;
              EXPECT_EQ(r.out, "records=19\n");
          }},
         {"flash",
          [](Ser2netRig& rig, const TempDir& dir) {
-             const auto r = rig.zrctl(rig.server.rfc2217Address(),
-                                      {"flash", writeImage(dir, "DOZE-01.30", 2000)}, rig.deviceLine());
+             const auto r =
+                 rig.zrctl(rig.server.rfc2217Address(),
+                           {"flash", writeImage(dir, "DOZE-01.30", 2000)}, rig.deviceLine());
              ASSERT_EQ(r.exitCode, 0) << r.err;
              EXPECT_EQ(r.out, "version=DOZE-01.30\n");
              EXPECT_EQ(versionIn(rig.sim), "DOZE-01.30");
@@ -235,9 +242,15 @@ struct KillCase {
 TEST(ZrctlThroughSer2net, Ser2netKilledMidOperationFailsClearlyAndClaimsNothing) {
     ZR_NEED_SER2NET();
     const std::vector<KillCase> cases{
-        {"card list write", [](const TempDir& dir) { return std::vector<std::string>{"cards", "write", writeCardList(dir, 1000)}; },
+        {"card list write",
+         [](const TempDir& dir) {
+             return std::vector<std::string>{"cards", "write", writeCardList(dir, 1000)};
+         },
          25, "Error while writing cards", "Cards written"},
-        {"flash", [](const TempDir& dir) { return std::vector<std::string>{"flash", writeImage(dir, "DOZE-01.30", 65536)}; },
+        {"flash",
+         [](const TempDir& dir) {
+             return std::vector<std::string>{"flash", writeImage(dir, "DOZE-01.30", 65536)};
+         },
          40, "Firmware upload error", "Firmware updated successfully"},
     };
     for (const auto& c : cases) {
@@ -247,8 +260,9 @@ TEST(ZrctlThroughSer2net, Ser2netKilledMidOperationFailsClearlyAndClaimsNothing)
         Ser2netRig rig(setup, {}, {.wireTime = true, .openPort = false});
         ASSERT_TRUE(rig.server.running()) << rig.server.output();
         TempDir dir;
-        std::vector<std::string> args{"--port", rig.server.rfc2217Address(), "--lang", "en",
-                                      "--addr", "D3", "--baud", "115200"};
+        std::vector<std::string> args{
+            "--port", rig.server.rfc2217Address(), "--lang", "en", "--addr", "D3", "--baud",
+            "115200"};
         const auto rest = c.args(dir);
         args.insert(args.end(), rest.begin(), rest.end());
         const int answersAtStart = rig.sim.device.answerCount();

@@ -116,7 +116,8 @@ void DelayProxy::carry(int from, int to) {
     while (!stopping_ && (open || !held.empty())) {
         int wait = -1;
         if (!held.empty()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(held.front().due - Clock::now());
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(held.front().due - Clock::now());
             wait = static_cast<int>(std::max<long long>(0, left.count()));
         }
         pollfd fds[2] = {{open ? from : -1, POLLIN, 0}, {wake_[0], POLLIN, 0}};

@@ -62,12 +62,13 @@ Ser2net::Ser2net(const std::string& devicePath, const Options& options) : option
                            << "connection: &rfc2217\n"
                            << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << rfc2217Port_ << "\n"
                            << "  connector: " << connector << "19200n81,local\n"
-                           << "  options:\n    kickolduser: true\n" << extra
-                           << "connection: &raw\n"
+                           << "  options:\n    kickolduser: true\n"
+                           << extra << "connection: &raw\n"
                            << "  accepter: tcp,127.0.0.1," << rawPort_ << "\n"
                            << "  connector: " << connector << serialParameters(options_.rawLine)
                            << ",local\n"
-                           << "  options:\n    kickolduser: true\n" << extra;
+                           << "  options:\n    kickolduser: true\n"
+                           << extra;
     start();
 }
 
@@ -111,7 +112,9 @@ void Ser2net::kill() {
     process_.reset();
 }
 
-std::string Ser2net::output() const { return lastOutput_ + (process_ ? process_->output() : ""); }
+std::string Ser2net::output() const {
+    return lastOutput_ + (process_ ? process_->output() : "");
+}
 
 std::string Ser2net::rfc2217Address() const {
     return "rfc2217://127.0.0.1:" + std::to_string(rfc2217Port_);

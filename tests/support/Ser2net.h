@@ -19,7 +19,8 @@ namespace zr::test {
 class Ser2net {
   public:
     struct Options {
-        platform::LineSettings rawLine{19200, platform::FrameFormat::N1};  // the raw accepter's line
+        platform::LineSettings rawLine{19200,
+                                       platform::FrameFormat::N1};  // the raw accepter's line
         // ser2net holds what the line sends for up to two characters' time (at least
         // 1 ms) before passing it on; off, it passes bytes on as they come.
         bool charDelay = true;

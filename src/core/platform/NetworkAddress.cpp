@@ -9,12 +9,16 @@ namespace zr::platform {
 namespace {
 
 constexpr std::string_view kSchemeMark = "://";
-constexpr std::size_t kMaxHost = 253;   // the longest host name DNS carries
+constexpr std::size_t kMaxHost = 253;  // the longest host name DNS carries
 constexpr std::size_t kMaxLabel = 63;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-bool isAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+bool isAlnum(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
 
 std::string lower(std::string_view text) {
     std::string out;

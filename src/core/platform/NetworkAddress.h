@@ -33,12 +33,12 @@ struct NetworkAddress {
 
 // What is wrong with a typed network address.
 enum class AddressError {
-    Scheme,       // not rfc2217:// or tcp://
-    Host,         // missing, or characters a host name or address cannot hold
-    Port,         // missing, or not a number 1..65535
-    Baud,         // ?baud= is not one of the five speeds
-    Format,       // ?format= is not 8N1, 8N2, 8O1 or 8E1
-    Query,        // anything else after the port, or settings given for an rfc2217 port
+    Scheme,  // not rfc2217:// or tcp://
+    Host,    // missing, or characters a host name or address cannot hold
+    Port,    // missing, or not a number 1..65535
+    Baud,    // ?baud= is not one of the five speeds
+    Format,  // ?format= is not 8N1, 8N2, 8O1 or 8E1
+    Query,   // anything else after the port, or settings given for an rfc2217 port
 };
 
 // A name is meant as a network port when it carries a scheme ("...://").

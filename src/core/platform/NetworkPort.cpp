@@ -22,7 +22,9 @@ std::chrono::milliseconds until(std::chrono::steady_clock::time_point deadline) 
     return std::chrono::ceil<std::chrono::milliseconds>(left);
 }
 
-std::size_t slot(Command c) { return static_cast<std::size_t>(c); }
+std::size_t slot(Command c) {
+    return static_cast<std::size_t>(c);
+}
 
 // How long a raw server keeps a connection before it counts as serving again.
 constexpr auto kKeptConnection = 1s;
@@ -31,7 +33,9 @@ constexpr auto kKeptConnection = 1s;
 
 NetworkPort::NetworkPort() = default;
 
-NetworkPort::~NetworkPort() { close(); }
+NetworkPort::~NetworkPort() {
+    close();
+}
 
 void NetworkPort::cancel() {
     cancelled_ = true;
@@ -110,7 +114,8 @@ OpenError NetworkPort::negotiate(Clock::time_point deadline) {
         if (!pump(deadline)) return OpenError::ServerClosed;
     }
     if (!options_.comPortAccepted()) return OpenError::NoComPortControl;
-    if (!confirmLine(wanted_)) return client_.broken() ? OpenError::ServerClosed : OpenError::LineRefused;
+    if (!confirmLine(wanted_))
+        return client_.broken() ? OpenError::ServerClosed : OpenError::LineRefused;
     const std::uint8_t noFlow = tn::kControlNoFlow;
     sendCommand(Command::SetControl, {&noFlow, 1});
     learnPurgeAnswers();
@@ -134,8 +139,8 @@ void NetworkPort::learnPurgeAnswers() {
 
 bool NetworkPort::confirmLine(const LineSettings& line) {
     awaiting_.fill(false);
-    for (Command c : {Command::SetBaudRate, Command::SetDataSize, Command::SetParity,
-                      Command::SetStopSize})
+    for (Command c :
+         {Command::SetBaudRate, Command::SetDataSize, Command::SetParity, Command::SetStopSize})
         awaiting_[slot(c)] = true;
     commandsSent_ = Clock::now();
     commandSampled_ = false;
@@ -173,7 +178,8 @@ bool NetworkPort::ensureConnected() {
     if (!open_ || cancelled_ || Clock::now() < nextAttempt_) return false;
     if (connect() == OpenError::None) {
         connected_ = true;
-        const auto change = everConnected_ ? ConnectionChange::Restored : ConnectionChange::Established;
+        const auto change =
+            everConnected_ ? ConnectionChange::Restored : ConnectionChange::Established;
         everConnected_ = true;
         // An RFC 2217 server has shown it serves by agreeing on the line. A raw one may
         // take a connection only to close it (its line is in use): it has shown it once
@@ -269,10 +275,13 @@ void NetworkPort::handle(const tn::Event& e) {
             inbox_.insert(inbox_.end(), e.value.begin(), e.value.end());
             break;
         case tn::Event::Kind::Negotiation:
-            if (const tn::Bytes reply = options_.react(e.verb, e.option); !reply.empty()) send(reply);
+            if (const tn::Bytes reply = options_.react(e.verb, e.option); !reply.empty())
+                send(reply);
             decoder_.setServerBinary(options_.serverBinary());
             break;
-        case tn::Event::Kind::ComPort: comPortAnswer(e); break;
+        case tn::Event::Kind::ComPort:
+            comPortAnswer(e);
+            break;
     }
 }
 
@@ -280,8 +289,9 @@ void NetworkPort::comPortAnswer(const tn::Event& e) {
     if (e.command == tn::kServerAnswer + static_cast<std::uint8_t>(Command::Signature)) {
         // An empty signature asks for the program's own.
         if (e.value.empty())
-            sendCommand(Command::Signature,
-                        {reinterpret_cast<const std::uint8_t*>(kSignature.data()), kSignature.size()});
+            sendCommand(
+                Command::Signature,
+                {reinterpret_cast<const std::uint8_t*>(kSignature.data()), kSignature.size()});
         return;
     }
     const auto command = tn::answeredCommand(e);
@@ -307,9 +317,14 @@ void NetworkPort::comPortAnswer(const tn::Event& e) {
                 purgesSent_.pop_front();
             }
             break;
-        case Command::FlowControlSuspend: suspended_ = true; break;
-        case Command::FlowControlResume: suspended_ = false; break;
-        default: break;
+        case Command::FlowControlSuspend:
+            suspended_ = true;
+            break;
+        case Command::FlowControlResume:
+            suspended_ = false;
+            break;
+        default:
+            break;
     }
 }
 

@@ -30,22 +30,36 @@ bool Port::apply(const LineSettings& settings) {
     return network_ ? net_.apply(settings) : serial_.apply(settings);
 }
 
-LineSettings Port::settings() const { return network_ ? net_.settings() : serial_.settings(); }
+LineSettings Port::settings() const {
+    return network_ ? net_.settings() : serial_.settings();
+}
 
-bool Port::connected() const { return network_ ? net_.connected() : serial_.isOpen(); }
+bool Port::connected() const {
+    return network_ ? net_.connected() : serial_.isOpen();
+}
 
-bool Port::isOpen() const { return active().isOpen(); }
+bool Port::isOpen() const {
+    return active().isOpen();
+}
 
-void Port::purge() { active().purge(); }
+void Port::purge() {
+    active().purge();
+}
 
-bool Port::write(std::span<const std::uint8_t> bytes) { return active().write(bytes); }
+bool Port::write(std::span<const std::uint8_t> bytes) {
+    return active().write(bytes);
+}
 
 std::size_t Port::read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) {
     return active().read(buffer, timeout);
 }
 
-std::chrono::milliseconds Port::roundTrip() const { return active().roundTrip(); }
+std::chrono::milliseconds Port::roundTrip() const {
+    return active().roundTrip();
+}
 
-LineControl Port::lineControl() const { return active().lineControl(); }
+LineControl Port::lineControl() const {
+    return active().lineControl();
+}
 
 }  // namespace zr::platform

@@ -16,7 +16,9 @@ void appendData(Bytes& out, std::span<const std::uint8_t> data, bool binary) {
     }
 }
 
-Bytes negotiation(std::uint8_t verb, std::uint8_t option) { return {kIac, verb, option}; }
+Bytes negotiation(std::uint8_t verb, std::uint8_t option) {
+    return {kIac, verb, option};
+}
 
 Bytes comPortCommand(ComPortCommand command, std::span<const std::uint8_t> value) {
     Bytes out{kIac, kSb, kComPort, static_cast<std::uint8_t>(command)};
@@ -31,10 +33,9 @@ Bytes comPortCommand(ComPortCommand command, std::span<const std::uint8_t> value
 
 Bytes lineSettingsCommands(const LineSettings& line) {
     const auto baud = static_cast<std::uint32_t>(line.baud);
-    const std::uint8_t speed[] = {static_cast<std::uint8_t>(baud >> 24),
-                                  static_cast<std::uint8_t>(baud >> 16),
-                                  static_cast<std::uint8_t>(baud >> 8),
-                                  static_cast<std::uint8_t>(baud)};
+    const std::uint8_t speed[] = {
+        static_cast<std::uint8_t>(baud >> 24), static_cast<std::uint8_t>(baud >> 16),
+        static_cast<std::uint8_t>(baud >> 8), static_cast<std::uint8_t>(baud)};
     std::uint8_t parity = kParityNone;
     if (line.parity() == Parity::Odd) parity = kParityOdd;
     if (line.parity() == Parity::Even) parity = kParityEven;
@@ -142,8 +143,11 @@ bool acceptedOnServerSide(std::uint8_t option) {
 
 Bytes Negotiation::offers() {
     Bytes out;
-    for (const auto& [verb, option] : {std::pair{kWill, kComPort}, {kWill, kBinary}, {kDo, kBinary},
-                                       {kWill, kSuppressGoAhead}, {kDo, kSuppressGoAhead}}) {
+    for (const auto& [verb, option] : {std::pair{kWill, kComPort},
+                                       {kWill, kBinary},
+                                       {kDo, kBinary},
+                                       {kWill, kSuppressGoAhead},
+                                       {kDo, kSuppressGoAhead}}) {
         const Bytes n = negotiation(verb, option);
         out.insert(out.end(), n.begin(), n.end());
         (verb == kWill ? ours_ : theirs_)[option] = State::Asked;

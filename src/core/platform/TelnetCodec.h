@@ -53,8 +53,8 @@ inline constexpr std::uint8_t kParityOdd = 2;
 inline constexpr std::uint8_t kParityEven = 3;
 inline constexpr std::uint8_t kStopOne = 1;
 inline constexpr std::uint8_t kStopTwo = 2;
-inline constexpr std::uint8_t kControlNoFlow = 1;     // SET-CONTROL: no flow control
-inline constexpr std::uint8_t kPurgeReceive = 1;      // PURGE-DATA: the server's receive buffer
+inline constexpr std::uint8_t kControlNoFlow = 1;  // SET-CONTROL: no flow control
+inline constexpr std::uint8_t kPurgeReceive = 1;   // PURGE-DATA: the server's receive buffer
 
 // ---- Encoder: what the program sends ----
 

@@ -24,8 +24,17 @@ TEST(NetworkAddress, ValidAddressesAreTakenAndWrittenOneWay) {
         std::optional<LineSettings> line;
         const char* text;
     } cases[] = {
-        {"rfc2217://10.0.0.7:4001", NetworkKind::Rfc2217, "10.0.0.7", 4001, {}, "rfc2217://10.0.0.7:4001"},
-        {"RFC2217://Station-3.example:1", NetworkKind::Rfc2217, "Station-3.example", 1, {},
+        {"rfc2217://10.0.0.7:4001",
+         NetworkKind::Rfc2217,
+         "10.0.0.7",
+         4001,
+         {},
+         "rfc2217://10.0.0.7:4001"},
+        {"RFC2217://Station-3.example:1",
+         NetworkKind::Rfc2217,
+         "Station-3.example",
+         1,
+         {},
          "rfc2217://Station-3.example:1"},
         {"tcp://[::1]:65535", NetworkKind::Raw, "::1", 65535, {}, "tcp://[::1]:65535"},
         {"tcp://moxa:4001?baud=9600", NetworkKind::Raw, "moxa", 4001,
@@ -122,9 +131,9 @@ TEST(NetworkAddress, ExtraPortsKeepNetworkAddressesWhole) {
                                                   "tcp://[::1]:7?baud=9600&format=8E1" + sep +
                                                   "rfc2217://bad:0" + sep + "/no/such" + sep +
                                                   "tcp://x:9");
-    EXPECT_EQ(extraPorts(), (std::vector<std::string>{"rfc2217://h:4001", pty,
-                                                       "tcp://[::1]:7?baud=9600&format=8E1",
-                                                       "tcp://x:9"}));
+    EXPECT_EQ(extraPorts(),
+              (std::vector<std::string>{"rfc2217://h:4001", pty,
+                                        "tcp://[::1]:7?baud=9600&format=8E1", "tcp://x:9"}));
 }
 
 }  // namespace

@@ -25,15 +25,17 @@ using namespace std::chrono_literals;
 using telnet::Bytes;
 using Clock = std::chrono::steady_clock;
 
-Bytes hex(const char* text) { return *parseHex(text); }
+Bytes hex(const char* text) {
+    return *parseHex(text);
+}
 
 // Answers COM port commands with the value asked for (or one it prefers), purges with
 // their answer, and line data with what `line` makes of it, each after `delay`.
 struct ServerBehaviour {
     bool offerComPort = true;
-    bool raw = false;            // no Telnet at all
-    bool greet = true;           // say nothing at all when false
-    bool busy = false;           // say the line is in use and close, as ser2net does
+    bool raw = false;   // no Telnet at all
+    bool greet = true;  // say nothing at all when false
+    bool busy = false;  // say the line is in use and close, as ser2net does
     std::optional<std::uint32_t> confirmBaud;
     std::function<Bytes(const Bytes&)> line = [](const Bytes& b) { return b; };
     // Sent before the answer to a purge: bytes the line had sent before it.
@@ -261,7 +263,8 @@ TEST(NetworkPort, ALostConnectionIsSaidOnceAndComesBackAfterAPause) {
     const auto backBy = Clock::now() + 3s;
     while (!port.write(hex("01")) && Clock::now() < backBy) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(port.connected());
-    EXPECT_EQ(changes, (std::vector<ConnectionChange>{ConnectionChange::Lost, ConnectionChange::Restored}));
+    EXPECT_EQ(changes,
+              (std::vector<ConnectionChange>{ConnectionChange::Lost, ConnectionChange::Restored}));
     EXPECT_EQ(server.connections(), 2);
     EXPECT_EQ(server.speedCommands(), 2);
 }

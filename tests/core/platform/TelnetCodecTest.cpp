@@ -9,7 +9,9 @@
 namespace zr::platform::telnet {
 namespace {
 
-Bytes hex(const char* text) { return *parseHex(text); }
+Bytes hex(const char* text) {
+    return *parseHex(text);
+}
 
 std::vector<Event> decode(const Bytes& in, Decoder& d) {
     std::vector<Event> events;
@@ -25,7 +27,8 @@ TEST(TelnetCodec, LineSettingsAreFourCommandsWithTheSpeedHighByteFirst) {
               "fffa2c0401fff0");      // SET-STOPSIZE 1
     EXPECT_EQ(toHex(lineSettingsCommands({115200, FrameFormat::N2})),
               "fffa2c010001c200fff0fffa2c0208fff0fffa2c0301fff0fffa2c0402fff0");
-    EXPECT_EQ(toHex(lineSettingsCommands({19200, FrameFormat::E1})).substr(34, 14), "fffa2c0303fff0");
+    EXPECT_EQ(toHex(lineSettingsCommands({19200, FrameFormat::E1})).substr(34, 14),
+              "fffa2c0303fff0");
 }
 
 TEST(TelnetCodec, DataBytesFFAreDoubledAndCrGetsNulOutsideBinaryMode) {
@@ -76,7 +79,8 @@ TEST(TelnetCodec, CommandsCutAnywhereAreJoined) {
         int comPort = 0;
         int negotiations = 0;
         for (const auto& e : events) {
-            if (e.kind == Event::Kind::Data) data.insert(data.end(), e.value.begin(), e.value.end());
+            if (e.kind == Event::Kind::Data)
+                data.insert(data.end(), e.value.begin(), e.value.end());
             comPort += e.kind == Event::Kind::ComPort && answerBaud(e) == 9600u;
             negotiations += e.kind == Event::Kind::Negotiation && e.option == kComPort;
         }
