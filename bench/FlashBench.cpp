@@ -14,6 +14,7 @@
 #include "core/link/LoaderFrame.h"
 #include "core/link/ModbusLink.h"
 #include "core/platform/SerialPort.h"
+#include "FlashFloor.h"
 #include "sim/Behaviours.h"
 #include "sim/PtyEndpoint.h"
 #include "sim/VirtualDevice.h"
@@ -24,13 +25,6 @@ using namespace zr;
 using Seconds = std::chrono::duration<double>;
 
 constexpr double kTarget = 1.10;
-// The pauses of the protocol: 5 ms before the header and before each block, 500 ms
-// after the header.
-constexpr double kPauseBeforeFrame = 0.005;
-constexpr double kPauseAfterHeader = 0.5;
-// Answer sizes: header 10 bytes, block and restart 9.
-constexpr std::size_t kHeaderAnswer = 10;
-constexpr std::size_t kShortAnswer = 9;
 
 struct Counting final : firmware::FlashProgress {
     void start(int) override {}
@@ -45,19 +39,6 @@ struct Lines final : app::Log {
     }
     std::string errors;
 };
-
-double floorSeconds(std::size_t size, const platform::LineSettings& line, std::size_t& blocks) {
-    const double perChar = static_cast<double>(line.bitsPerCharacter()) / line.baud;
-    blocks = (size + firmware::kMaxBlock - 1) / firmware::kMaxBlock;
-    double chars = static_cast<double>(link::kLoaderRequestOverhead + firmware::kImageHeaderSize +
-                                       kHeaderAnswer);
-    chars += static_cast<double>(
-        size + blocks * (link::kLoaderRequestOverhead + firmware::kBlockOverhead + kShortAnswer));
-    chars += static_cast<double>(link::kLoaderRequestOverhead + link::kLoaderRestartCode.size() +
-                                 kShortAnswer);
-    const double pauses = kPauseBeforeFrame * static_cast<double>(blocks + 1) + kPauseAfterHeader;
-    return chars * perChar + pauses;
-}
 
 }  // namespace
 
@@ -98,15 +79,14 @@ int main(int argc, char** argv) {
     const double measured = Seconds(std::chrono::steady_clock::now() - t0).count();
 
     std::size_t blocks = 0;
-    const double floor = floorSeconds(size, setup.line, blocks);
+    const double floor = bench::flashFloorSeconds(size, setup.line, blocks);
     const bool restarted = result.outcome == firmware::FlashResult::Outcome::Unconfirmed;
     std::printf("image        %zu bytes in %zu blocks at %d bit/s, 8N1, wire time emulated\n", size,
                 blocks, baud);
     std::printf("measured     %.3f s (%.1f KiB/s of image)\n", measured,
                 static_cast<double>(size) / 1024 / measured);
     std::printf("floor        %.3f s (frames on the wire %.3f s + pauses %.3f s)\n", floor,
-                floor - (kPauseBeforeFrame * static_cast<double>(blocks + 1) + kPauseAfterHeader),
-                kPauseBeforeFrame * static_cast<double>(blocks + 1) + kPauseAfterHeader);
+                floor - bench::flashPauses(blocks), bench::flashPauses(blocks));
     std::printf("ratio        %.4f x floor (target at most %.2f): %s\n", measured / floor, kTarget,
                 measured / floor <= kTarget ? "met" : "missed");
     std::printf("per block    %.3f ms above its floor\n",

@@ -24,6 +24,9 @@ packages=(
   clang libclang-rt-14-dev
   # interoperability tests: an independent Modbus slave and master, and pty pairs
   libmodbus-dev mbpoll socat
+  # lines over the network: a serial device server in front of the simulator (tests of
+  # label serialnet, the network port benchmark, the Windows check)
+  ser2net
   # a display for the window when there is none
   xvfb xauth
   # locale sources: the tests check number fields under a comma-decimal (Russian) locale

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the core, the simulator, zrctl and their tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer into build-asan/ and runs the tests labelled unit, device
-# and cli. A finding fails its test: the sanitizers stop the program at the first one.
+# UndefinedBehaviorSanitizer into build-asan/ and runs the tests labelled unit, device,
+# cli and serialnet (network ports through ser2net, skipped without it). A finding fails
+# its test: the sanitizers stop the program at the first one.
 #   tools/sanitize.sh [ctest arguments]      e.g. tools/sanitize.sh -R Identification
 #
 # `tools/sanitize.sh thread [ctest arguments]` does the same with ThreadSanitizer into
@@ -20,8 +21,8 @@ if [ "${1:-}" = thread ]; then
 else
     build=build-asan
     sanitizers=address,undefined
-    targets=(zr_unit_tests zr_device_tests zr_cli_tests)
-    labels='unit|device|cli'
+    targets=(zr_unit_tests zr_device_tests zr_cli_tests zr_serialnet_tests)
+    labels='unit|device|cli|serialnet'
 fi
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

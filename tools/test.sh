@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs every test. Labels: unit, device, cli, net, gui, interop
+# Builds and runs every test. Labels: unit, device, cli, net, serialnet, gui, interop
 # (tools/test.sh -L unit runs one group).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -9,6 +9,9 @@
 #     the files written, byte for byte. Two simulated devices (the Linux zrsim) answer on
 #     pseudo-terminals that Wine offers the Windows program as COM10 and COM2, so the
 #     Win32 serial port, the SERIALCOMM port list and the line settings are exercised too.
+#     A third one sits behind Debian's ser2net (on the Linux side), which both programs
+#     reach over loopback as {net} (RFC 2217) and {netraw} (raw TCP): the Windows sockets
+#     under the network port are exercised as well.
 # Wine runs headless in a prefix of its own (build-win/wine) under a Russian locale, as a
 # Russian Windows would (ANSI code page 1251).
 #   ZR_WINDOWS_CHECK_KEEP=1  keep the case folders (build-win/check) for a look
@@ -100,6 +103,58 @@ line_link=$work/line.pty
 start_sim "$line_link" --device type=52,addr=F0,baud=9600,serial=1001 \
   --device type=53,addr=D0,baud=19200,format=8O1,serial=1002 \
   --device type=63,addr=F2,baud=9600,serial=1003 --device type=52,addr=F2,baud=9600,serial=1004
+
+# --- a serial device server in front of a third simulated device ------------------------
+# A port nothing listens on yet (bash's own /dev/tcp tells), and whether one listens now.
+free_port() {
+  local port
+  for _ in $(seq 100); do
+    port=$((20000 + RANDOM % 40000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return 0; }
+  done
+  return 1
+}
+listening() {  # port
+  grep -q ":$(printf '%04X' "$1") 00000000:0000 0A" /proc/net/tcp
+}
+net_address=""
+net_raw_address=""
+ser2net=$(command -v ser2net || true)
+[ -n "$ser2net" ] || [ ! -x /usr/sbin/ser2net ] || ser2net=/usr/sbin/ser2net
+if [ -n "$ser2net" ]; then
+  net_link=$work/net.pty
+  start_sim "$net_link" --type 52 --caps 5 --serial 123456 --addr F0 --baud 9600
+  telnet_port=$(free_port)
+  raw_port=$(free_port)
+  {
+    echo "%YAML 1.1"
+    echo "---"
+    echo "connection: &rfc2217"
+    echo "  accepter: telnet(rfc2217),tcp,127.0.0.1,$telnet_port"
+    echo "  connector: serialdev,$net_link,19200n81,local"
+    echo "  options:"
+    echo "    kickolduser: true"
+    echo "connection: &raw"
+    echo "  accepter: tcp,127.0.0.1,$raw_port"
+    echo "  connector: serialdev,$net_link,9600n81,local"
+    echo "  options:"
+    echo "    kickolduser: true"
+  } >"$work/ser2net.yaml"
+  "$ser2net" -n -c "$work/ser2net.yaml" >>"$wine_log" 2>&1 &
+  sims+=($!)
+  for _ in $(seq 100); do
+    listening "$telnet_port" && listening "$raw_port" && break
+    sleep 0.05
+  done
+  if listening "$telnet_port" && listening "$raw_port"; then
+    net_address=rfc2217://127.0.0.1:$telnet_port
+    net_raw_address="tcp://127.0.0.1:$raw_port?baud=9600&format=8N1"
+  else
+    say "ser2net did not start: the cases through it are skipped" >&2
+  fi
+else
+  say "ser2net is missing (tools/bootstrap.sh installs it): the cases through it are skipped" >&2
+fi
 reader_com=COM10
 fuel_com=COM2
 line_com=COM7
@@ -149,6 +204,9 @@ run_side() {  # side folder words...
   for word in "$@"; do
     word=${word//\{reader\}/$port_reader}
     word=${word//\{line\}/$port_line}
+    # Quoted: in a replacement, bash reads "&" as the text replaced.
+    word=${word//\{net\}/"$net_address"}
+    word=${word//\{netraw\}/"$net_raw_address"}
     args+=("${word//\{fuel\}/$port_fuel}")
   done
   mkdir -p "$dir/files"
@@ -165,6 +223,8 @@ run_side() {  # side folder words...
     [[ "$*" != *"{line}"* ]] || text=${text//"$port_line"/\{line\}}
     text=${text//"$folder"\\/\{folder\}/}
     text=${text//"$folder"/\{folder\}}
+    [[ "$*" != *"{net}"* ]] || text=${text//"$net_address"/\{net\}}
+    [[ "$*" != *"{netraw}"* ]] || text=${text//"$net_raw_address"/\{netraw\}}
     printf '%s' "$text" >"$dir/$stream"
   done
 }
@@ -173,6 +233,10 @@ n=0
 while IFS= read -r line || [ -n "$line" ]; do
   case $line in '' | '#'*) continue ;; esac
   read -r -a words <<<"$line"
+  if [[ -z "$net_address" && "$line" == *"{net"* ]]; then
+    skipped=$((skipped + 1))
+    continue
+  fi
   cmd=$(command_of "${words[@]}")
   case $cmd in
     --version | --help) ;;
@@ -214,7 +278,7 @@ else
 fi
 
 t4=$(now)
-say "zrctl cases under Wine $((t4 - t3)) s ($skipped skipped: their commands are not built yet)"
+say "zrctl cases under Wine $((t4 - t3)) s ($skipped skipped: their commands are not built yet, or ser2net is missing)"
 [ -n "${ZR_WINDOWS_CHECK_KEEP:-}" ] || [ "$failed" -gt 0 ] || rm -rf "$work"
 say "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

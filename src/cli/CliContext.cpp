@@ -20,6 +20,13 @@ void StderrLog::write(const std::string& text, int) {
 
 CliContext::CliContext(GlobalOptions o) : options(std::move(o)), link(port) {
     link.setAddress(options.address);
+    port.setConnectionListener([this](platform::ConnectionChange change) {
+        const std::string text = link::connectionChangeText(change, port.name());
+        if (change == platform::ConnectionChange::Lost)
+            log.error(text);
+        else
+            log.info(text);
+    });
 }
 
 int CliContext::speedIndex() const {
@@ -41,10 +48,15 @@ bool CliContext::openPort() {
     if (path.empty()) return false;
     const platform::OpenError e = port.open(path, options.line);
     if (e != platform::OpenError::None) {
+        // A command does not wait for a server to come up: it fails now.
+        port.close();
         log.error(link::portOpenErrorText(e, path));
         return false;
     }
     portInUse = path;
+    // A raw network port's line is what its server is set to, when the address says it:
+    // the time-outs and the messages follow it.
+    if (const auto fixed = port.lineControl().fixedSettings) options.line = *fixed;
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include "core/app/Log.h"
 #include "core/link/ModbusLink.h"
 #include "core/platform/LineSettings.h"
-#include "core/platform/SerialPort.h"
+#include "core/platform/Port.h"
 
 namespace zr::cli {
 
@@ -18,7 +18,7 @@ inline constexpr int kExitFailure = 1;  // the device or a file failed
 inline constexpr int kExitUsage = 2;
 
 struct GlobalOptions {
-    std::string port;  // empty: the first port the system lists
+    std::string port;  // empty: the first port the system lists; or a network address
     std::uint8_t address = 0xF0;
     platform::LineSettings line{19200, platform::FrameFormat::N1};
     std::string language = "en";  // "en" or "ru"; without --lang, from the locale
@@ -52,7 +52,7 @@ class CliContext {
 
     GlobalOptions options;
     std::string portInUse;  // the path openPort() opened
-    platform::SerialPort port;
+    platform::Port port;
     link::ModbusLink link;
     StderrLog log;
 };

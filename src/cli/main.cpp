@@ -6,6 +6,8 @@
 #include "cli/CliContext.h"
 #include "cli/CommandTable.h"
 #include "core/app/Language.h"
+#include "core/link/PortMessages.h"
+#include "core/platform/NetworkAddress.h"
 #include "core/platform/CommandLine.h"
 #include "zr/Version.h"
 
@@ -15,7 +17,10 @@ void printUsage(std::ostream& out) {
     out << "usage: zrctl [--port PATH] [--addr HH] [--baud N] [--format 8N1|8N2|8O1|8E1]\n"
            "             [--lang en|ru] [--json] COMMAND [ARGS]\n"
            "       zrctl --version\n"
-           "  --port PATH    the serial port (default: the first port the system lists)\n"
+           "  --port PATH    the serial port (default: the first port the system lists), or a\n"
+           "                 serial device server: rfc2217://HOST:PORT (Telnet with COM port\n"
+           "                 control) or tcp://HOST:PORT[?baud=N&format=8N1] (raw bytes, the\n"
+           "                 line fixed at the server)\n"
            "  --addr HH      the device's Modbus address, 01..FF (default: F0)\n"
            "  --baud N       9600, 19200, 38400, 57600 or 115200 (default: 19200)\n"
            "  --format F     8N1, 8N2, 8O1 or 8E1 (default: 8N1)\n"
@@ -61,6 +66,10 @@ int main(int argc, char** argv) {
     }
     zr::app::setLanguage(options->language == "en" ? zr::app::Language::English
                                                    : zr::app::Language::Russian);
+    if (const auto bad = zr::platform::checkPortName(options->port)) {
+        std::cerr << "zrctl: --port " << zr::link::portNameErrorText(*bad, options->port) << "\n";
+        return kExitUsage;
+    }
     for (const auto& command : commandTable()) {
         if (rest[0] != command.name) continue;
         if (command.answersAtAddress && options->address == 0) {

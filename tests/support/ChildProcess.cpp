@@ -85,6 +85,11 @@ bool ChildProcess::waitForOutput(const std::string& text, std::chrono::milliseco
     return output_.find(text) != std::string::npos;
 }
 
+bool ChildProcess::waitForEnd(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return ended_; });
+}
+
 void ChildProcess::signal(int number) {
     if (pid_ > 0) kill(pid_, number);
 }

@@ -26,6 +26,9 @@ class ChildProcess {
     bool waitForPath(const std::string& path, std::chrono::milliseconds timeout);
     // Waits until the program has printed `text`; false when the time is up or it ended first.
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout);
+    // Waits until the program has ended by itself (its output closed); false when the
+    // time is up first.
+    bool waitForEnd(std::chrono::milliseconds timeout);
     void signal(int number);
     // SIGTERM, then the exit code; -1 if it ended by a signal or never started.
     int stop();

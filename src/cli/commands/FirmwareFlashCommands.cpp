@@ -15,7 +15,6 @@ using app::tr2;
 using namespace std::chrono_literals;
 
 namespace {
-constexpr int kLoaderSpeedIndex = 4;  // 115200 bit/s, 8-N-1
 constexpr auto kProbeInterval = 50ms;
 }  // namespace
 
@@ -39,8 +38,7 @@ int runSearchLoader(CliContext& c, std::vector<std::string> args) {
     FlashEvents events(c.log);
     auto& clock = platform::Clock::system();
     session::DeviceSession s(state, clock, events);
-    if (!openSession(c, s)) return kExitFailure;
-    s.applyLineSettings(kLoaderSpeedIndex, 0);
+    if (!openSession(c, s) || !s.prepareLoaderSearch()) return kExitFailure;
     const auto deadline = clock.now() + std::chrono::seconds(*limit);
     std::optional<link::SearchAnswer> found;
     auto next = clock.now();

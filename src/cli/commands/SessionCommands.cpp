@@ -31,6 +31,7 @@ bool openSession(CliContext& c, session::DeviceSession& s) {
     s.setAddress(c.options.address);
     const auto e = s.openPort(path);
     if (e != platform::OpenError::None) {
+        s.port().close();
         c.log.error(link::portOpenErrorText(e, path));
         return false;
     }

@@ -1,9 +1,11 @@
 #include "core/app/Settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
 #include "core/app/LanguageSetting.h"
+#include "core/platform/NetworkAddress.h"
 
 namespace zr::app {
 
@@ -30,7 +32,28 @@ bool isHex(char c) {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
+std::vector<std::string> networkPortsFrom(const std::string& text) {
+    std::vector<std::string> ports;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find(' ', pos), text.size());
+        const std::string name = text.substr(pos, end - pos);
+        if (platform::isNetworkPortName(name) && !platform::checkPortName(name) &&
+            ports.size() < kRememberedNetworkPorts &&
+            std::find(ports.begin(), ports.end(), name) == ports.end())
+            ports.push_back(name);
+        pos = end + 1;
+    }
+    return ports;
+}
+
 }  // namespace
+
+void rememberNetworkPort(std::vector<std::string>& ports, const std::string& name) {
+    ports.erase(std::remove(ports.begin(), ports.end(), name), ports.end());
+    ports.insert(ports.begin(), name);
+    if (ports.size() > kRememberedNetworkPorts) ports.resize(kRememberedNetworkPorts);
+}
 
 std::optional<MainFormValues> parseMainForm(const std::string& text) {
     int v[6];
@@ -54,6 +77,7 @@ Settings readSettings(const platform::IniFile& ini) {
     Settings s;
     s.mainForm = parseMainForm(ini.get(kCommon, "MainForm"));
     s.com = ini.get(kComm, "COM");
+    s.networkPorts = networkPortsFrom(ini.get(kComm, "NetworkPorts"));
     if (ini.has(kComm, "Addr")) s.addr = ini.get(kComm, "Addr");
     const int baud = ini.getInt(kComm, "BaudIndex", 0);
     if (baud >= 0 && baud <= 4) s.baudIndex = baud;
@@ -82,6 +106,11 @@ void writeSettings(platform::IniFile& ini, const SettingsAtExit& now,
                     std::to_string(w.readCards) + "," + std::to_string(w.readerFamily));
     }
     if (now.portListHasItems) ini.set(kComm, "COM", now.com);
+    if (!now.networkPorts.empty() || ini.has(kComm, "NetworkPorts")) {
+        std::string ports;
+        for (const auto& name : now.networkPorts) ports += (ports.empty() ? "" : " ") + name;
+        ini.set(kComm, "NetworkPorts", ports);
+    }
     ini.set(kComm, "Addr", now.addr);
     ini.set(kComm, "BaudIndex", std::to_string(now.baudIndex));
     ini.set(kComm, "FormatIndex", std::to_string(now.formatIndex));

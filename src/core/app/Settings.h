@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/app/Language.h"
 #include "core/platform/IniFile.h"
@@ -46,6 +47,9 @@ struct Settings {
     // Present only when all six numbers were read; a shorter value changes nothing.
     std::optional<MainFormValues> mainForm;
     std::string com;  // the remembered port name
+    // Network ports used before, the latest first (key "NetworkPorts", blank-separated);
+    // only valid addresses are taken.
+    std::vector<std::string> networkPorts;
     // The port row's address field as stored; a missing key leaves the field as the
     // family buttons or the design left it.
     std::optional<std::string> addr;
@@ -62,6 +66,7 @@ struct SettingsAtExit {
     MainFormValues window;
     bool portListHasItems = false;
     std::string com;
+    std::vector<std::string> networkPorts;
     std::string addr;
     int baudIndex = 0;
     int formatIndex = 0;
@@ -81,6 +86,12 @@ void writeSettings(platform::IniFile& ini, const SettingsAtExit& now,
 // The language switch stores the new language at once, before the program restarts.
 bool writeLanguageSetting(const std::filesystem::path& file, Language lang,
                           std::string* error = nullptr);
+
+// How many network ports "CR.ini" keeps.
+inline constexpr std::size_t kRememberedNetworkPorts = 8;
+// Puts `name` first in the list of network ports used, once, keeping at most the
+// number above.
+void rememberNetworkPort(std::vector<std::string>& ports, const std::string& name);
 
 // "%d,%d,%d,%d,%d,%d": nullopt unless all six numbers are there.
 std::optional<MainFormValues> parseMainForm(const std::string& text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/link/LoaderConstants.h"
+#include "core/link/ReplyTimeouts.h"
 
 namespace zr::firmware {
 
@@ -21,9 +22,10 @@ link::Bytes LoaderExchange::transact(std::span<const std::uint8_t> frame, std::s
     transport_.purge();
     if (!transport_.write(frame)) return answer;
     // The loader's answer time counts from the moment the request has left the line: at
-    // 9600 bit/s a full block takes longer on the wire than the wait for its answer.
-    const auto wait =
-        timeout + std::chrono::ceil<std::chrono::milliseconds>(transport_.sendTime(frame.size()));
+    // 9600 bit/s a full block takes longer on the wire than the wait for its answer. A
+    // network port adds its round trip.
+    const auto wait = link::answerTimeout(transport_, timeout) +
+                      std::chrono::ceil<std::chrono::milliseconds>(transport_.sendTime(frame.size()));
     if (expected == 0) return collectFramed(wait);
     answer.resize(expected);
     answer.resize(transport_.read(answer, wait));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/link/ReplyTimeouts.h"
+
 namespace zr::link {
 
 LinkError ModbusLink::transact(std::span<const std::uint8_t> request, std::size_t expected,
@@ -10,6 +12,8 @@ LinkError ModbusLink::transact(std::span<const std::uint8_t> request, std::size_
     if (!transport_.isOpen()) return LinkError::NoPort;
     transport_.purge();
     if (!request.empty() && !transport_.write(request)) return LinkError::WriteFailed;
+    // After the purge, which may have taken a late answer's round trip in.
+    timeout = answerTimeout(transport_, timeout);
     // A fresh buffer for every answer: a reply cut short can never be completed by
     // bytes that an earlier exchange left behind.
     answer.resize(expected);

@@ -31,4 +31,9 @@ std::chrono::milliseconds probeTimeout(const platform::LineSettings& line,
     return margin + std::chrono::ceil<std::chrono::milliseconds>(wire);
 }
 
+std::chrono::milliseconds answerTimeout(const platform::Transport& transport,
+                                        std::chrono::milliseconds lineTimeout) {
+    return lineTimeout + transport.roundTrip();
+}
+
 }  // namespace zr::link

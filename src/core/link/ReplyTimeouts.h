@@ -5,6 +5,8 @@
 
 #include "core/platform/LineSettings.h"
 
+#include "core/platform/Transport.h"
+
 namespace zr::link {
 
 // Reply time-outs that follow the speed index of the speed list: factor 8 at 9600 and
@@ -29,5 +31,11 @@ inline constexpr std::chrono::milliseconds kTurnaroundMargin{20};
 // out, 7 back) on the wire at these settings plus `margin`, in whole milliseconds.
 std::chrono::milliseconds probeTimeout(const platform::LineSettings& line,
                                        std::chrono::milliseconds margin);
+
+// The time-outs of the device and its loader are those of a local line. Every wait for an
+// answer goes through here: on a network port it gets the connection's round trip on top,
+// so that a slow link times nothing out and a fast one adds next to nothing.
+std::chrono::milliseconds answerTimeout(const platform::Transport& transport,
+                                        std::chrono::milliseconds lineTimeout);
 
 }  // namespace zr::link

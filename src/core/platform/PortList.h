@@ -20,7 +20,8 @@ namespace zr::platform {
 
 // Ports named in ZRCONF_EXTRA_PORTS (separated by ':' on POSIX, ';' on Windows), for
 // ports that the system does not list: a simulated device's pseudo-terminal, a
-// /dev/serial/by-id link. Only those that exist are given.
+// /dev/serial/by-id link, a network port (whose own colons do not separate). Only local
+// ports that exist and network addresses that are valid are given.
 std::vector<std::string> extraPorts();
 
 // The system's ports and the extra ones, sorted as plain text.

@@ -9,7 +9,20 @@
 
 namespace zr::platform {
 
-enum class OpenError { None, NotFound, PermissionDenied, Busy, NotASerialPort, Other };
+enum class OpenError {
+    None,
+    NotFound,
+    PermissionDenied,
+    Busy,
+    NotASerialPort,
+    Other,
+    // Network ports:
+    BadAddress,        // the name is no valid network address
+    Unreachable,       // no connection: the host is unknown, or nothing listens there
+    ServerClosed,      // the server closed the connection at once (its port is in use)
+    NoComPortControl,  // the server does not take COM port control (RFC 2217)
+    LineRefused,       // the server did not confirm the line settings
+};
 
 // The one open serial port: termios and poll() on POSIX, the communications API on
 // Windows. Waiting for an answer blocks in the system call with the remaining time,

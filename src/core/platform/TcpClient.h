@@ -33,6 +33,18 @@ class TcpClient {
     // Returns how many bytes came: fewer on a time-out, a closed connection, an error
     // or a cancel.
     std::size_t receive(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeoutPerRead);
+    // Takes what has arrived, waiting at most `timeout` for the first byte (0: no wait).
+    // Returns how many bytes came: 0 on a time-out, a closed connection, an error or a
+    // cancel.
+    std::size_t receiveSome(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout);
+    // The connection ended under the program: the server closed it, or it failed (reset,
+    // or the keep-alive probes went unanswered). Cleared by the next connect.
+    bool broken() const { return broken_; }
+    // For a byte line behind a server: small frames go out at once (no coalescing), what
+    // arrives is acknowledged at once (a server that coalesces its own small frames then
+    // never waits on the program's acknowledgement), and a peer that vanished without a
+    // word is noticed within seconds, also while idle.
+    void tuneForLine();
     void close();
     void cancel();
     bool cancelled() const { return cancelled_; }
@@ -48,6 +60,8 @@ class TcpClient {
 
     mutable std::mutex mutex_;
     std::atomic<bool> cancelled_{false};
+    std::atomic<bool> broken_{false};
+    bool ackAtOnce_ = false;  // the system forgets it after a while: renewed at each receive
 #ifdef _WIN32
     std::uintptr_t socket_;
 #else

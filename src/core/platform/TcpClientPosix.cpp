@@ -12,6 +12,15 @@
 
 namespace zr::platform {
 
+namespace {
+// A silent peer is given up after 5 s of idleness and three unanswered probes 2 s apart;
+// data it does not acknowledge within 10 s ends the connection as well.
+constexpr int kKeepIdleSeconds = 5;
+constexpr int kKeepIntervalSeconds = 2;
+constexpr int kKeepProbes = 3;
+constexpr unsigned kUnacknowledgedMs = 10000;
+}  // namespace
+
 bool TcpClient::socketsReady() {
     return true;
 }
@@ -94,7 +103,25 @@ bool TcpClient::connectTo(const std::string& host, int port, std::chrono::millis
         if (!connected) close();
     }
     ::freeaddrinfo(found);
+    if (connected) broken_ = false;
+    ackAtOnce_ = false;
     return connected;
+}
+
+void TcpClient::tuneForLine() {
+    std::lock_guard lock(mutex_);
+    if (socket_ < 0) return;
+    const int on = 1;
+    ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(socket_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(socket_, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepIdleSeconds, sizeof kKeepIdleSeconds);
+    ::setsockopt(socket_, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepIntervalSeconds,
+                 sizeof kKeepIntervalSeconds);
+    ::setsockopt(socket_, IPPROTO_TCP, TCP_KEEPCNT, &kKeepProbes, sizeof kKeepProbes);
+    ::setsockopt(socket_, IPPROTO_TCP, TCP_USER_TIMEOUT, &kUnacknowledgedMs,
+                 sizeof kUnacknowledgedMs);
+    ackAtOnce_ = true;
+    ::setsockopt(socket_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
 bool TcpClient::send(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout) {
@@ -109,6 +136,7 @@ bool TcpClient::send(std::span<const std::uint8_t> bytes, std::chrono::milliseco
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!waitFor(POLLOUT, timeout)) return false;
         } else {
+            broken_ = true;
             return false;
         }
     }
@@ -124,16 +152,42 @@ std::size_t TcpClient::receive(std::span<std::uint8_t> buffer,
         if (n > 0) {
             got += static_cast<std::size_t>(n);
         } else if (n == 0) {
-            break;  // the server closed the connection
+            broken_ = true;  // the server closed the connection
+            break;
         } else if (errno == EINTR) {
             continue;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             if (!waitFor(POLLIN, timeoutPerRead)) break;
         } else {
+            broken_ = true;
             break;
         }
     }
     return got;
+}
+
+std::size_t TcpClient::receiveSome(std::span<std::uint8_t> buffer,
+                                   std::chrono::milliseconds timeout) {
+    if (buffer.empty()) return 0;
+    bool waited = false;
+    for (;;) {
+        if (cancelled_ || socket_ < 0) return 0;
+        const ssize_t n = ::recv(socket_, buffer.data(), buffer.size(), 0);
+        if (n > 0) {
+            if (ackAtOnce_) {
+                const int on = 1;
+                ::setsockopt(socket_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+            }
+            return static_cast<std::size_t>(n);
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            broken_ = true;
+            return 0;
+        }
+        if (waited || !waitFor(POLLIN, timeout)) return 0;
+        waited = true;
+    }
 }
 
 }  // namespace zr::platform

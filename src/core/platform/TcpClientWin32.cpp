@@ -1,5 +1,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// After the sockets headers, which it needs.
+#include <mstcpip.h>
 
 #include "core/platform/TcpClient.h"
 
@@ -8,6 +10,11 @@ namespace zr::platform {
 namespace {
 
 constexpr std::uintptr_t kNoSocket = static_cast<std::uintptr_t>(INVALID_SOCKET);
+// A silent peer is given up after 5 s of idleness and unanswered probes 2 s apart.
+constexpr ULONG kKeepIdleMs = 5000;
+constexpr ULONG kKeepIntervalMs = 2000;
+// SIO_TCP_SET_ACK_FREQUENCY, which older headers lack.
+constexpr DWORD kSetAckFrequency = _WSAIOW(IOC_VENDOR, 23);
 
 }  // namespace
 
@@ -83,7 +90,23 @@ bool TcpClient::connectTo(const std::string& host, int port, std::chrono::millis
         if (!connected) close();
     }
     freeaddrinfo(found);
+    if (connected) broken_ = false;
     return connected;
+}
+
+void TcpClient::tuneForLine() {
+    std::lock_guard lock(mutex_);
+    if (socket_ == kNoSocket) return;
+    const SOCKET s = static_cast<SOCKET>(socket_);
+    const BOOL on = TRUE;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+    tcp_keepalive keep{1, kKeepIdleMs, kKeepIntervalMs};
+    DWORD returned = 0;
+    WSAIoctl(s, SIO_KEEPALIVE_VALS, &keep, sizeof keep, nullptr, 0, &returned, nullptr, nullptr);
+    // Every segment acknowledged at once (where the system offers it; else as before).
+    DWORD everySegment = 1;
+    WSAIoctl(s, kSetAckFrequency, &everySegment, sizeof everySegment, nullptr, 0, &returned,
+             nullptr, nullptr);
 }
 
 bool TcpClient::send(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout) {
@@ -98,6 +121,7 @@ bool TcpClient::send(std::span<const std::uint8_t> bytes, std::chrono::milliseco
         } else if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
             if (!waitFor(POLLWRNORM, timeout)) return false;
         } else {
+            broken_ = true;
             return false;
         }
     }
@@ -115,14 +139,34 @@ std::size_t TcpClient::receive(std::span<std::uint8_t> buffer,
         if (n > 0) {
             got += static_cast<std::size_t>(n);
         } else if (n == 0) {
+            broken_ = true;
             break;
         } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
             if (!waitFor(POLLRDNORM, timeoutPerRead)) break;
         } else {
+            broken_ = true;
             break;
         }
     }
     return got;
+}
+
+std::size_t TcpClient::receiveSome(std::span<std::uint8_t> buffer,
+                                   std::chrono::milliseconds timeout) {
+    if (buffer.empty()) return 0;
+    bool waited = false;
+    for (;;) {
+        if (cancelled_ || socket_ == kNoSocket) return 0;
+        const int n = recv(static_cast<SOCKET>(socket_), reinterpret_cast<char*>(buffer.data()),
+                           static_cast<int>(buffer.size()), 0);
+        if (n > 0) return static_cast<std::size_t>(n);
+        if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK) {
+            broken_ = true;
+            return 0;
+        }
+        if (waited || timeout.count() <= 0 || !waitFor(POLLRDNORM, timeout)) return 0;
+        waited = true;
+    }
 }
 
 }  // namespace zr::platform

@@ -3,9 +3,20 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
+#include "core/platform/LineSettings.h"
+
 namespace zr::platform {
+
+// How far the program sets the line's speed and frame format. A local port and an
+// RFC 2217 network port take whatever the program asks for; a raw network port's line
+// is fixed at its server, and its address may say what it is fixed to.
+struct LineControl {
+    bool settable = true;
+    std::optional<LineSettings> fixedSettings;  // known only when the address gives it
+};
 
 // The byte line under the protocols: a serial port in the program, anything that
 // moves bytes in a test. One request, one answer, never overlapping.
@@ -28,6 +39,13 @@ public:
         (void)bytes;
         return {};
     }
+
+    // What a network between the program and the line adds to every answer: the
+    // connection's measured round trip. Nothing for a local port.
+    virtual std::chrono::milliseconds roundTrip() const { return std::chrono::milliseconds{0}; }
+    // Whether the program may change the line's speed and format, and what they are when
+    // it may not.
+    virtual LineControl lineControl() const { return {}; }
 };
 
 }  // namespace zr::platform

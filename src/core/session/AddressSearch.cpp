@@ -6,6 +6,7 @@
 
 #include "core/app/Language.h"
 #include "core/link/Identification.h"
+#include "core/link/PortMessages.h"
 #include "core/session/DeviceSession.h"
 #include "core/session/LineProbe.h"
 
@@ -29,7 +30,7 @@ bool DeviceSession::search(int mode, const SearchTiming& timing) {
 }
 
 bool DeviceSession::searchPass(int mode, std::uint32_t ticket, const SearchTiming& timing,
-                               bool fast) {
+                               bool fast, bool lineFixed) {
     static constexpr int kSpeedOrder[] = {1, 4, 3, 2, 0};
     static constexpr int kFormatOrder[] = {0, 3, 1, 2};
     const int n = mode == 2 ? 255 : 8;
@@ -46,9 +47,11 @@ bool DeviceSession::searchPass(int mode, std::uint32_t ticket, const SearchTimin
         events_.searchAddress(late->address);
         return true;
     };
-    for (int s = 0; s < 5 && searchGoesOn(ticket); ++s) {
-        for (int f = 0; f < 4 && searchGoesOn(ticket); ++f) {
-            applyLineSettings(kSpeedOrder[s], kFormatOrder[f]);
+    const int speeds = lineFixed ? 1 : 5;
+    const int formats = lineFixed ? 1 : 4;
+    for (int s = 0; s < speeds && searchGoesOn(ticket); ++s) {
+        for (int f = 0; f < formats && searchGoesOn(ticket); ++f) {
+            if (!lineFixed) applyLineSettings(kSpeedOrder[s], kFormatOrder[f]);
             events_.searchLine(speedIndex_, formatIndex_);
             clock_.sleepFor(50ms);
             probe.startLine(port_.settings());
@@ -84,16 +87,25 @@ bool DeviceSession::runSearch(int mode, std::uint32_t ticket, const SearchTiming
     else
         events_.info(
             tr2("Поиск по всем адресам. Ждите...", "Search on all addresses. Please wait..."));
+    // A raw network port's line is fixed at its server: the addresses are tried at the
+    // line it has (or the port row says it has), nothing else.
+    const bool lineFixed = !link_.transport().lineControl().settable;
+    if (lineFixed) {
+        events_.info(tr2("Поиск: ", "Search: ") + link::fixedLineText() +
+                     tr2(", перебираются только адреса", ", only the addresses are tried"));
+        showFixedLine();
+    }
     clock_.sleepFor(50ms);
 
     const int n = mode == 2 ? 255 : 8;
+    const int lines = lineFixed ? 1 : 20;
     bool found = false;
     for (int pass = timing.fastPass ? 0 : 1; pass < 2 && !found && searchGoesOn(ticket); ++pass) {
         if (pass == 1 && timing.fastPass)
             events_.info(tr2("Повторный поиск с увеличенным временем ожидания...",
                              "Searching again with longer waits..."));
-        events_.progressStart(20 * n);
-        found = searchPass(mode, ticket, timing, pass == 0);
+        events_.progressStart(lines * n);
+        found = searchPass(mode, ticket, timing, pass == 0, lineFixed);
     }
     events_.progressEnd();
     if (found) {

@@ -12,6 +12,7 @@
 #include "core/protection/Protection.h"
 #include "core/link/PortMessages.h"
 #include "core/link/ReplyTimeouts.h"
+#include "core/platform/NetworkAddress.h"
 #include "core/platform/PortList.h"
 
 namespace zr::session {
@@ -44,35 +45,82 @@ bool pathExists(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &st) == 0;
 }
 
+bool validNetworkPort(const std::string& name) {
+    return platform::isNetworkPortName(name) && !platform::checkPortName(name);
+}
+
 }  // namespace
 
 DeviceSession::DeviceSession(link::LinkState& state, platform::Clock& clock, SessionEvents& events)
     : state_(state), clock_(clock), events_(events) {
     adapter_.load();
+    port_.setConnectionListener([this](platform::ConnectionChange change) {
+        const std::string text = link::connectionChangeText(change, port_.name());
+        if (change == platform::ConnectionChange::Lost) {
+            events_.error(text);
+        } else if (change == platform::ConnectionChange::Established) {
+            events_.success(text);
+            connectFailureSaid_.clear();
+            events_.networkPortOpened(port_.name());
+        } else {
+            events_.info(text);
+        }
+    });
 }
 
 std::chrono::milliseconds DeviceSession::readTimeout() const { return link::readTimeout(speedIndex_); }
 
 platform::OpenError DeviceSession::openPort(const std::string& path) {
-    return port_.open(path, {platform::speedFromIndex(speedIndex_), platform::formatFromIndex(formatIndex_)});
+    const platform::OpenError e =
+        port_.open(path, {platform::speedFromIndex(speedIndex_), platform::formatFromIndex(formatIndex_)});
+    if (port_.isOpen() && fixedLine()) showFixedLine();
+    return e;
+}
+
+void DeviceSession::showFixedLine() {
+    const auto line = fixedLine();
+    const auto speed = line ? platform::speedIndexOf(line->baud) : std::nullopt;
+    if (!speed) return;
+    speedIndex_ = *speed;
+    formatIndex_ = static_cast<int>(line->format);
+    events_.lineShown(speedIndex_, formatIndex_);
 }
 
 void DeviceSession::applyLineSettings(int speedIndex, int formatIndex) {
-    speedIndex_ = ((speedIndex % platform::kSpeedCount) + platform::kSpeedCount) % platform::kSpeedCount;
-    formatIndex_ = ((formatIndex % platform::kFormatCount) + platform::kFormatCount) % platform::kFormatCount;
-    port_.apply({platform::speedFromIndex(speedIndex_), platform::formatFromIndex(formatIndex_)});
+    const int speed = ((speedIndex % platform::kSpeedCount) + platform::kSpeedCount) % platform::kSpeedCount;
+    const int format = ((formatIndex % platform::kFormatCount) + platform::kFormatCount) % platform::kFormatCount;
+    const platform::LineSettings line{platform::speedFromIndex(speed), platform::formatFromIndex(format)};
+    if (const auto fixed = fixedLine(); fixed && port_.isOpen() && *fixed != line) {
+        events_.error(link::fixedLineText());
+        showFixedLine();
+        return;
+    }
+    speedIndex_ = speed;
+    formatIndex_ = format;
+    port_.apply(line);
 }
 
-void DeviceSession::linkRestart(const std::string& rememberedPort, const std::vector<std::string>& extraPorts) {
+void DeviceSession::linkRestart(const std::string& rememberedPort, const std::vector<std::string>& extraPorts,
+                                const std::vector<std::string>& networkPorts) {
     events_.linkRestarting();
     state_.linkUp = false;
 
     std::vector<std::string> names = platform::listPorts();
-    names.insert(names.end(), extraPorts.begin(), extraPorts.end());
+    for (const auto& extra : extraPorts)
+        if (!platform::isNetworkPortName(extra)) names.push_back(extra);
     // A path the user typed (a simulator's pty, /dev/serial/by-id/...) is offered while it exists.
     if (std::find(names.begin(), names.end(), rememberedPort) == names.end() && pathExists(rememberedPort))
         names.push_back(rememberedPort);
     platform::sortPortNames(names);
+    // Network ports after the local ones: those used before, those given to the program,
+    // and the remembered one.
+    std::vector<std::string> network = networkPorts;
+    for (const auto& extra : extraPorts)
+        if (platform::isNetworkPortName(extra)) network.push_back(extra);
+    network.push_back(rememberedPort);
+    for (const auto& name : network)
+        if (validNetworkPort(name) && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
     const int selected = platform::choosePort(names, rememberedPort, extraPorts);
     events_.portsListed(names, selected);
 
@@ -82,13 +130,19 @@ void DeviceSession::linkRestart(const std::string& rememberedPort, const std::ve
         const platform::OpenError e = openPort(path);
         if (e == platform::OpenError::None) {
             events_.success(link::portOpenedText(path));
+            connectFailureSaid_.clear();
+            if (port_.isNetwork()) events_.networkPortOpened(path);
         } else if (e == platform::OpenError::PermissionDenied && permissionWarned_ != path) {
             // Said once per port: the restart runs again at every device change.
             permissionWarned_ = path;
             events_.error(link::portOpenErrorText(e, path));
+        } else if (platform::isNetworkPortName(path) && connectFailureSaid_ != path) {
+            // A server that is not up yet is tried again by the port itself.
+            connectFailureSaid_ = path;
+            events_.error(link::portOpenErrorText(e, path));
         }
     }
-    const bool open = port_.isOpen();
+    const bool open = port_.connected();
     const auto id = identify(open ? link::kLinkRestartAttempts : 0);
     // Silence, not an unknown or unserved device that answered.
     if (open && id.status == link::IdentifyStatus::NotIdentified && id.typeCode == 0 &&

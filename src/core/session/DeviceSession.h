@@ -17,7 +17,7 @@
 #include "core/link/ModbusLink.h"
 #include "core/platform/AdapterLibrary.h"
 #include "core/platform/Clock.h"
-#include "core/platform/SerialPort.h"
+#include "core/platform/Port.h"
 #include "core/link/ReplyTimeouts.h"
 #include "core/session/LineScan.h"
 #include "core/session/SessionEvents.h"
@@ -55,16 +55,23 @@ public:
     // The link restart (Timer1): list the ports, open the remembered one (or the first),
     // identify with up to 5 attempts. `extraPorts` are paths the program should offer
     // besides the system's ports (a simulator's pty); a remembered path that exists is
-    // offered too.
-    void linkRestart(const std::string& rememberedPort, const std::vector<std::string>& extraPorts = {});
+    // offered too. Network ports (those used before, then a remembered one) are listed
+    // after the local ones, in the order given.
+    void linkRestart(const std::string& rememberedPort, const std::vector<std::string>& extraPorts = {},
+                     const std::vector<std::string>& networkPorts = {});
     // The speed and format boxes: new line settings on the open port, nothing reopened.
+    // A raw network port whose address says what its server is set to keeps that line
+    // (said once, and shown again).
     void applyLineSettings(int speedIndex, int formatIndex);
     void setAddress(std::uint8_t address) { link_.setAddress(address); }
     std::uint8_t address() const { return link_.address(); }
     int speedIndex() const { return speedIndex_; }
     int formatIndex() const { return formatIndex_; }
-    // Opens a port by path with the current line settings (the command line's way in).
+    // Opens a port by path or network address with the current line settings (the
+    // command line's way in).
     platform::OpenError openPort(const std::string& path);
+    // Ends every wait on the port now (the program is closing); any thread may call it.
+    void cancelWaits() { port_.cancel(); }
 
     // ---- Identification and polling ----
     link::IdentifyResult identify(int attempts);
@@ -113,6 +120,10 @@ public:
     // Flashing (a worker operation): the image through the loader, then, as flashing
     // asks, the version read back shown and the device identified anew.
     firmware::FlashResult flash(const firmware::SelectedImage* image);
+    // The search for a device stuck in its loader listens at 115200 bit/s, 8-N-1: puts the
+    // port there. A raw network port cannot be put there: unless its address says it is
+    // there already, this says so and returns false.
+    bool prepareLoaderSearch();
     // One probe of the search for a device stuck in its loader (Timer3). On an answer the
     // device's address and type code (unless it says 0) are taken, the search holds the
     // link, the device counts as connected and flashing is requested.
@@ -124,7 +135,7 @@ public:
     // follows from it (the event log's record size), is known.
     bool versionRead() const { return versionRead_; }
     link::ModbusLink& link() { return link_; }
-    platform::SerialPort& port() { return port_; }
+    platform::Port& port() { return port_; }
     platform::Clock& clock() { return clock_; }
     link::LinkState& state() { return state_; }
     // Where the session's reports go: long operations log and show progress there.
@@ -144,14 +155,18 @@ private:
     void pollFuelStatus();
     void offerNewCard(const cards::TInputRow& card);
     bool probeAddress(std::uint8_t address, std::uint32_t ticket, const SearchTiming& timing);
-    // One pass of the search over every speed and format; the device's own timing or the
-    // fast probe.
-    bool searchPass(int mode, std::uint32_t ticket, const SearchTiming& timing, bool fast);
+    // One pass of the search over every speed and format (only the line there is when it
+    // is fixed at a network server); the device's own timing or the fast probe.
+    bool searchPass(int mode, std::uint32_t ticket, const SearchTiming& timing, bool fast,
+                    bool lineFixed);
+    // A raw network port's line is what its address says, when it says it.
+    std::optional<platform::LineSettings> fixedLine() const { return port_.lineControl().fixedSettings; }
+    void showFixedLine();
 
     link::LinkState& state_;
     platform::Clock& clock_;
     SessionEvents& events_;
-    platform::SerialPort port_;
+    platform::Port port_;
     link::ModbusLink link_{port_};
     platform::AdapterLibrary adapter_;
     int speedIndex_ = 1;
@@ -167,6 +182,9 @@ private:
     bool offlineFuel_ = false;
     bool readCardsOnConnect_ = false;
     std::string permissionWarned_;
+    // The network port whose failure to connect was said (said once: the link restarts
+    // at every device change, and the port keeps trying by itself).
+    std::string connectFailureSaid_;
     std::atomic<std::uint32_t> searchTicket_{0};
     std::atomic<std::uint32_t> scanTicket_{0};
 

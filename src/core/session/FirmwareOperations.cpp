@@ -4,6 +4,7 @@
 
 #include "core/app/Language.h"
 #include "core/firmware/LoaderExchange.h"
+#include "core/link/PortMessages.h"
 #include "core/session/DeviceSession.h"
 
 namespace zr::session {
@@ -31,6 +32,23 @@ firmware::FlashResult DeviceSession::flash(const firmware::SelectedImage* image)
     if (result.newVersion) events_.versionShown(*result.newVersion);
     if (result.reidentify) identify(link::kLinkRestartAttempts);
     return result;
+}
+
+bool DeviceSession::prepareLoaderSearch() {
+    constexpr int kLoaderSpeedIndex = 4;  // the loader listens at 115200 bit/s, 8-N-1
+    const platform::LineSettings loaderLine{platform::speedFromIndex(kLoaderSpeedIndex),
+                                            platform::FrameFormat::N1};
+    const platform::LineControl control = port_.lineControl();
+    if (!control.settable && control.fixedSettings != loaderLine) {
+        events_.error(link::fixedLineText() +
+                      tr2(": поиск прибора в загрузчике идёт на 115200 бит/с, 8-N-1 (если сервер "
+                          "настроен так, допишите к адресу ?baud=115200&format=8N1)",
+                          ": the search for a device in its loader runs at 115200 bit/s, 8-N-1 "
+                          "(if the server is set so, add ?baud=115200&format=8N1 to the address)"));
+        return false;
+    }
+    applyLineSettings(kLoaderSpeedIndex, 0);
+    return true;
 }
 
 std::optional<link::SearchAnswer> DeviceSession::loaderSearchProbe() {

@@ -44,6 +44,11 @@ public:
     // I/O test states.
     virtual void linkRestarting() {}
     virtual void portsListed(const std::vector<std::string>& /*names*/, int /*selected*/) {}
+    // A network port's connection came up (at the link restart): one to remember.
+    virtual void networkPortOpened(const std::string& /*name*/) {}
+    // The line the port row shows, when the port decides it (a raw network port whose
+    // address says what its server is set to).
+    virtual void lineShown(int /*speedIndex*/, int /*formatIndex*/) {}
     virtual void serialShown(const std::string& /*text*/) {}
     virtual void versionShown(const std::string& /*text*/) {}
     virtual void deviceConnected(const ConnectedDevice& /*device*/) {}

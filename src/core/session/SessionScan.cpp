@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/app/Language.h"
+#include "core/link/PortMessages.h"
 #include "core/session/DeviceSession.h"
 
 namespace zr::session {
@@ -58,9 +59,23 @@ ScanResult DeviceSession::scanLine(const ScanPlan& plan, ScanObserver& observer,
     const int savedFormat = formatIndex_;
     events_.info(tr2("Сканирование линии. Ждите...", "Scanning the line. Please wait..."));
 
-    LineScan scan(link_, clock_, [this](const platform::LineSettings& line) {
-        const auto speed = platform::speedIndexOf(line.baud);
+    // A raw network port's line is fixed at its server: the addresses are scanned at the
+    // line it has (as its address gives it, else as the port row has it), said once.
+    ScanPlan linePlan = plan;
+    const bool lineFixed = !port_.lineControl().settable;
+    if (lineFixed) {
+        events_.info(tr2("Сканирование: ", "Scan: ") + link::fixedLineText() +
+                     tr2(", перебираются только адреса", ", only the addresses are tried"));
+        showFixedLine();
+        const platform::LineSettings line = fixedLine().value_or(port_.settings());
+        linePlan.speeds = {line.baud};
+        linePlan.formats = {line.format};
+    }
+
+    LineScan scan(link_, clock_, [this, lineFixed](const platform::LineSettings& line) {
         if (!port_.stillThere()) return LineScan::LineChange::PortGone;
+        if (lineFixed) return LineScan::LineChange::Taken;
+        const auto speed = platform::speedIndexOf(line.baud);
         if (!speed || !port_.apply(line)) return LineScan::LineChange::NotTaken;
         speedIndex_ = *speed;
         formatIndex_ = static_cast<int>(line.format);
@@ -68,7 +83,7 @@ ScanResult DeviceSession::scanLine(const ScanPlan& plan, ScanObserver& observer,
     });
     scan.setStopCheck([this, ticket] { return scanTicket_ != ticket || state_.shuttingDown; });
     LoggingObserver logging(observer, events_);
-    ScanResult result = scan.run(plan, logging);
+    ScanResult result = scan.run(linePlan, logging);
 
     link_.setAddress(savedAddress);
     applyLineSettings(savedSpeed, savedFormat);

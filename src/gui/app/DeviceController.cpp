@@ -31,6 +31,11 @@ public:
         for (const auto& n : names) list << qs(n);
         later([list, selected](DeviceController* c) { emit c->portsListed(list, selected); });
     }
+    void networkPortOpened(const std::string& name) override {
+        later([n = qs(name)](DeviceController* c) { emit c->networkPortOpened(n); });
+    }
+    // The port decides the line: the boxes show it as the search shows its lines.
+    void lineShown(int s, int f) override { searchLine(s, f); }
     void serialShown(const std::string& t) override {
         later([t = qs(t)](DeviceController* c) { emit c->serialShown(t); });
     }
@@ -100,6 +105,8 @@ DeviceController::DeviceController(QObject* parent)
 
 DeviceController::~DeviceController() {
     state_.shuttingDown = true;
+    // A network port waiting on its server gives up now, so the thread ends at once.
+    session_->cancelWaits();
     thread_.stop();
 }
 
@@ -111,11 +118,14 @@ void DeviceController::post(std::function<void(session::DeviceSession&)> job) {
     thread_.post([this, job = std::move(job)] { job(*session_); });
 }
 
-void DeviceController::linkRestart(const QString& rememberedPort, const QStringList& extraPorts) {
+void DeviceController::linkRestart(const QString& rememberedPort, const QStringList& extraPorts,
+                                   const QStringList& networkPorts) {
     std::vector<std::string> extra;
     for (const auto& p : extraPorts) extra.push_back(p.toStdString());
-    post([remembered = rememberedPort.toStdString(), extra](session::DeviceSession& s) {
-        s.linkRestart(remembered, extra);
+    std::vector<std::string> network;
+    for (const auto& p : networkPorts) network.push_back(p.toStdString());
+    post([remembered = rememberedPort.toStdString(), extra, network](session::DeviceSession& s) {
+        s.linkRestart(remembered, extra, network);
     });
 }
 

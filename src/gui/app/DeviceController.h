@@ -64,7 +64,8 @@ public:
     }
 
     // ---- The window's requests ----
-    void linkRestart(const QString& rememberedPort, const QStringList& extraPorts);
+    void linkRestart(const QString& rememberedPort, const QStringList& extraPorts,
+                     const QStringList& networkPorts = {});
     // Timer2: dropped while the previous tick still waits for the line.
     void pollTick();
     // A family radio button: one identification attempt, the offline family as chosen.
@@ -96,6 +97,7 @@ signals:
     void logLine(const QString& text, int colour);
     void linkRestarting();
     void portsListed(const QStringList& names, int selected);
+    void networkPortOpened(const QString& name);
     void serialShown(const QString& text);
     void versionShown(const QString& text);
     void deviceConnected(const zr::session::ConnectedDevice& device);

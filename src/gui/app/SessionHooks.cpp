@@ -1,5 +1,6 @@
 #include "gui/app/SessionHooks.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -42,7 +43,9 @@ void SessionHooks::startWorker(TForm1& form) {
 void SessionHooks::linkRestart(TForm1& form) {
     QStringList extras;
     for (const auto& p : platform::extraPorts()) extras << QString::fromStdString(p);
-    controller_.linkRestart(QString::fromStdString(form.rememberedPort()), extras);
+    QStringList network;
+    for (const auto& p : form.networkPorts()) network << QString::fromStdString(p);
+    controller_.linkRestart(QString::fromStdString(form.rememberedPort()), extras, network);
 }
 
 void SessionHooks::pollTick(TForm1&) { controller_.pollTick(); }
@@ -123,7 +126,13 @@ void SessionHooks::connectReports(TForm1& form) {
         box->clear();
         box->addItems(names);
         box->setCurrentIndex(selected);
+        // The open list shows long network addresses whole.
+        QAbstractItemView* view = box->view();
+        view->setTextElideMode(Qt::ElideNone);
+        view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() + 4);
     });
+    connect(c, &DeviceController::networkPortOpened, f,
+            [f](const QString& name) { f->networkPortOpened(name.toStdString()); });
     connect(c, &DeviceController::serialShown, f, [f](const QString& t) { f->bar.Panel1->setText(t); });
     connect(c, &DeviceController::versionShown, f, [f](const QString& t) { f->bar.Panel2->setText(t); });
     connect(c, &DeviceController::deviceConnected, f, [this, f](const session::ConnectedDevice& d) {

@@ -17,6 +17,8 @@
 #include "core/app/CaptionTable.h"
 #include "core/app/Language.h"
 #include "core/app/VersionCaption.h"
+#include "core/link/PortMessages.h"
+#include "core/platform/NetworkAddress.h"
 #include "core/platform/Paths.h"
 #include "core/platform/PortList.h"
 #include "core/platform/UserName.h"
@@ -67,6 +69,7 @@ TForm1::TForm1(const app::StartOptions& options, std::unique_ptr<DeviceHooks> ho
       hooks_(hooks ? std::move(hooks) : std::make_unique<DeviceHooks>()) {
     setObjectName("TForm1");
     setWindowTitle("VRFCConf");
+    showWarning = errorBoxOver(this);
     FormCreate();
     keepOnScreen(this);
 }
@@ -226,7 +229,7 @@ void TForm1::connectControls() {
     connect(port.cbListComPorts, &QComboBox::activated, this,
             [this](int index) { portChosen(port.cbListComPorts->itemText(index)); });
     connect(port.cbListComPorts->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { portChosen(port.cbListComPorts->currentText()); });
+            [this] { portTyped(port.cbListComPorts->currentText()); });
     connect(port.edModbusAddr, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (auto address = app::parseAddressText(text.toStdString())) {
             deviceAddress_ = *address;
@@ -332,6 +335,21 @@ void TForm1::portChosen(const QString& name) {
     ColorLog(QString::fromUtf8(app::tr2("Изменение порта", "Port changed")), app::kLogInfo);
     hooks_->portChosen(*this);
     Timer1->start();
+}
+
+void TForm1::portTyped(const QString& typed) {
+    const QString name = typed.trimmed();
+    if (const auto bad = platform::checkPortName(name.toStdString())) {
+        showWarning(windowTitle(),
+                    QString::fromStdString(link::portNameProblemText(*bad, name.toStdString()) +
+                                           "\n\n" + link::networkPortRule()));
+        return;
+    }
+    portChosen(name);
+}
+
+void TForm1::networkPortOpened(const std::string& name) {
+    app::rememberNetworkPort(networkPorts_, name);
 }
 
 void TForm1::familyButtonClick() {

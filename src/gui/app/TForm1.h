@@ -13,6 +13,7 @@
 #include "core/app/ValueTables.h"
 #include "gui/app/DeviceHooks.h"
 #include "gui/app/MainMenu.h"
+#include "gui/widgets/WarningBox.h"
 
 class QComboBox;
 class QLabel;
@@ -126,6 +127,12 @@ class TForm1 : public QMainWindow {
     const app::ServerSettings& servers() const { return servers_; }
     const app::ValueTables& valueTables() const { return valueTables_; }
     const std::string& rememberedPort() const { return rememberedPort_; }
+    // Network ports used before, the latest first; offered after the local ports.
+    const std::vector<std::string>& networkPorts() const { return networkPorts_; }
+    // A network port's connection came up: it joins those offered from now on.
+    void networkPortOpened(const std::string& name);
+    // How the window shows a refusal (the port box's); tests record it instead.
+    ShowWarning showWarning;
 
     // Fills the port box with the ports of this computer and selects the remembered one.
     void listPorts();
@@ -176,6 +183,9 @@ class TForm1 : public QMainWindow {
     void Timer1Timer();
     void Timer4Timer();
     void portChosen(const QString& name);
+    // A name typed into the port box and confirmed: refused with a message when it can
+    // be no port (a network address written wrong), else chosen.
+    void portTyped(const QString& name);
 
     void searchEntryChosen(int index);
     void showAddressSearchRunning(bool running);
@@ -198,6 +208,7 @@ class TForm1 : public QMainWindow {
     app::ServerSettings servers_;
     app::ValueTables valueTables_;
     std::string rememberedPort_;
+    std::vector<std::string> networkPorts_;
     QString passwordFolder_;
     std::uint8_t deviceAddress_ = 0xF0;
     bool writeMode_ = false;

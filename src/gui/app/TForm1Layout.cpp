@@ -116,7 +116,8 @@ QWidget* TForm1::buildPortRow() {
     // A port the system does not list (a simulator's pty, a by-id link) can be typed.
     port.cbListComPorts->setEditable(true);
     port.cbListComPorts->setInsertPolicy(QComboBox::NoInsert);
-    port.cbListComPorts->setMinimumWidth(200);
+    // Wide enough for a network address (rfc2217://10.100.200.30:4001).
+    port.cbListComPorts->setMinimumWidth(250);
     port.Label18 = named<QLabel>("Label18");
     // The designed reader family answers at F0.
     port.edModbusAddr = makeAddressField("edModbusAddr", "F0", 36);

@@ -11,6 +11,7 @@
 #include "core/app/PasswordFolder.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/IniFile.h"
+#include "core/platform/NetworkAddress.h"
 #include "core/platform/Paths.h"
 #include "gui/app/QtTranslations.h"
 #include "gui/app/TForm1.h"
@@ -33,6 +34,7 @@ void TForm1::readSettings() {
         familyButtonClick();
     }
     rememberedPort_ = s.com;
+    networkPorts_ = s.networkPorts;
     if (s.addr) {
         port.edModbusAddr->setText(QString::fromStdString(*s.addr));
         if (auto address = app::parseAddressText(*s.addr)) deviceAddress_ = *address;
@@ -56,7 +58,10 @@ void TForm1::writeSettings() {
                   cardsPage->ui.cbCheckReadCards->isChecked() ? 1 : 0,
                   bar.rbVEDA->isChecked() ? 1 : 0};
     now.portListHasItems = port.cbListComPorts->count() > 0;
-    now.com = port.cbListComPorts->currentText().toStdString();
+    const std::string shown = port.cbListComPorts->currentText().toStdString();
+    // A name the port box refused is no port to come back to.
+    now.com = platform::checkPortName(shown) ? rememberedPort_ : shown;
+    now.networkPorts = networkPorts_;
     const PortRowValues row = portRowBeforeSearch_.value_or(
         PortRowValues{port.edModbusAddr->text(), port.cbBaudRate->currentIndex(),
                       port.cbFormatPort->currentIndex()});

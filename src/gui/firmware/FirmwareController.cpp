@@ -31,8 +31,6 @@ QString text(const char* ru, const char* en) {
     return QString::fromUtf8(app::tr2(ru, en));
 }
 
-constexpr int kLoaderSpeedIndex = 4;  // the loader listens at 115200 bit/s, 8-N-1
-
 }  // namespace
 
 // The update jobs' reports, handed to the window's thread; dropped once the page is gone.
@@ -180,8 +178,15 @@ void FirmwareController::startSearch() {
         const QSignalBlocker block(form_.port.cbFormatPort);
         form_.port.cbFormatPort->setCurrentIndex(0);
     }
-    if (device) device->applyLineSettings(kLoaderSpeedIndex, 0);
     form_.Timer3->start();
+    if (!device) return;
+    // A raw network port may not be able to go to the loader's line: then the search
+    // ends as soon as the device thread says so.
+    device->runOperation<bool>(
+        this, [](session::DeviceSession& s, app::Log&) { return s.prepareLoaderSearch(); },
+        [this](bool ready) {
+            if (!ready && searchActive_) stopSearch();
+        });
 }
 
 void FirmwareController::stopSearch() {

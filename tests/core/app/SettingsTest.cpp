@@ -112,6 +112,33 @@ TEST(Settings, FirstExitWritesEveryKey) {
     EXPECT_EQ(kept.get("COMUNICATION", "COM"), "/dev/ttyACM0");
 }
 
+// Network ports used before: the latest first, at most eight, only valid addresses; a
+// file that never had one gets no key.
+TEST(Settings, NetworkPortsUsedBeforeAreKept) {
+    const Settings read = readSettings(IniFile::parse(
+        "[COMUNICATION]\nNetworkPorts=rfc2217://a:1 tcp://b:2?baud=9600&format=8N1 rfc2217://a:1 "
+        "http://c:3  rfc2217://d:0 COM3 tcp://e:5\n"));
+    EXPECT_EQ(read.networkPorts, (std::vector<std::string>{"rfc2217://a:1",
+                                                           "tcp://b:2?baud=9600&format=8N1",
+                                                           "tcp://e:5"}));
+    std::vector<std::string> ports = read.networkPorts;
+    rememberNetworkPort(ports, "tcp://e:5");
+    EXPECT_EQ(ports.front(), "tcp://e:5");
+    EXPECT_EQ(ports.size(), 3u);
+    for (int i = 0; i < 10; ++i) rememberNetworkPort(ports, "rfc2217://h:" + std::to_string(100 + i));
+    EXPECT_EQ(ports.size(), kRememberedNetworkPorts);
+    EXPECT_EQ(ports.front(), "rfc2217://h:109");
+
+    SettingsAtExit now = exitValues({0, 0, 955, 670, 0, 1});
+    IniFile none;
+    writeSettings(none, now, MainFormValues{});
+    EXPECT_FALSE(none.has("COMUNICATION", "NetworkPorts"));
+    now.networkPorts = {"rfc2217://h:109", "tcp://e:5"};
+    writeSettings(none, now, MainFormValues{});
+    EXPECT_EQ(none.get("COMUNICATION", "NetworkPorts"), "rfc2217://h:109 tcp://e:5");
+    EXPECT_EQ(readSettings(none).networkPorts, now.networkPorts);
+}
+
 TEST(Settings, LanguageSwitchWritesOnlyTheLanguage) {
     test::TempDir dir;
     const auto file = std::filesystem::path(dir.path()) / kSettingsFileName;
