@@ -11,7 +11,7 @@
 #include "core/config/TextFields.h"
 #include "core/link/PortMessages.h"
 #include "core/platform/NumberText.h"
-#include "core/platform/SerialPort.h"
+#include "core/platform/Port.h"
 #include "core/session/ScanPlanText.h"
 #include "core/link/Identification.h"
 
@@ -249,7 +249,7 @@ class ScanProgress final : public session::ScanObserver {
 
 // The port went away (a USB adapter pulled out): its driver is gone, or a request can no
 // longer be written.
-bool portGone(platform::SerialPort& port, link::ModbusLink& link) {
+bool portGone(platform::Port& port, link::ModbusLink& link) {
     if (!port.stillThere()) return true;
     const auto ex = link.readRegisters(link::kRegTypeCaps, 1, std::chrono::milliseconds(20));
     return ex.error == link::LinkError::WriteFailed || ex.error == link::LinkError::NoPort;
@@ -281,7 +281,7 @@ std::vector<DeviceRun> runFleet(CliContext& c, const FleetPlan& plan, const Devi
         const std::string& port = plan.ports[index];
         LineProgress progress(terminal, port);
         LineLog lineLog(terminal, plan.several ? port + ": " : std::string());
-        platform::SerialPort serial;
+        platform::Port serial;
         link::ModbusLink link(serial);
         auto& clock = platform::Clock::system();
         const platform::OpenError opened = serial.open(port, c.options.line);

@@ -212,7 +212,7 @@ void FleetMenu::backupClick() {
         [in](session::DeviceSession& s, app::Log& log) mutable {
             HeldLink held(s.state());
             in.speedIndex = s.speedIndex();
-            in.port = s.port().path();
+            in.port = s.port().name();
             in.address = s.link().address();
             in.baud = platform::speedFromIndex(s.speedIndex());
             in.frameFormat = platform::frameFormatName(platform::formatFromIndex(s.formatIndex()));
