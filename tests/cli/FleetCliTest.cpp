@@ -273,6 +273,21 @@ TEST(FleetCli, BadInputIsRefusedWithItsReason) {
     EXPECT_NE(tampered.err.find("config.json: the file changed after the backup was made"),
               std::string::npos)
         << tampered.err;
+    // A backup cut short before its last manifest is neither restored nor compared.
+    const std::string cut = dir.file("cut");
+    ASSERT_EQ(zrctl(rig, {"backup", "--no-log", "--out", cut}).exitCode, 0);
+    const std::string cutFolder = cut + "/63-00123456";
+    std::string manifest;
+    ASSERT_TRUE(platform::readWholeFile(cutFolder + "/manifest.json", manifest));
+    manifest.replace(manifest.find("\"complete\": true"), 16, "\"complete\": false");
+    write(cutFolder + "/manifest.json", manifest);
+    const std::string device = "dev:" + rig.endpoint->path() + "@F0";
+    for (const auto& args : {std::vector<std::string>{"diff", cutFolder, device},
+                             std::vector<std::string>{"restore", cutFolder}}) {
+        const auto r = zrctl(rig, args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.err.find("the backup was never finished"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(zrctl(rig, {"diff", folder}).exitCode, 2);
     EXPECT_EQ(zrctl(rig, {"diff", folder, "dev:nowhere"}).exitCode, 2);
     EXPECT_EQ(zrctl(rig, {"diff", dir.file("missing"), folder}).exitCode, 2);

@@ -103,7 +103,12 @@ std::optional<Side> readSide(CliContext& c, Ports& ports, const std::string& tex
     std::string error;
     if (fs::is_directory(path, ec)) {
         side.kind = "backup";
-        const auto backup = fleet::loadBackup(path, error);
+        auto backup = fleet::loadBackup(path, error);
+        if (backup)
+            if (auto unfinished = fleet::unfinishedBackup(*backup)) {
+                error = *unfinished;
+                backup.reset();
+            }
         if (!backup) {
             c.log.error(error);
             return std::nullopt;

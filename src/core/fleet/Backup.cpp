@@ -292,7 +292,17 @@ std::vector<fs::path> backupFoldersIn(const fs::path& root) {
     return folders;
 }
 
+std::optional<std::string> unfinishedBackup(const LoadedBackup& b) {
+    // Cut short before its last manifest (the disk filled up, the program ended), it lists
+    // neither its files nor what is missing: nothing of it is to be trusted.
+    if (!b.manifest.complete && b.manifest.missing.empty())
+        return tr2("копия не закончена: ", "the backup was never finished: ") +
+               platform::utf8Of(b.folder);
+    return std::nullopt;
+}
+
 std::optional<std::string> restoreBlocker(const LoadedBackup& b) {
+    if (auto unfinished = unfinishedBackup(b)) return unfinished;
     std::string missing;
     for (const std::string& part : b.manifest.missing)
         if (part != partName(Part::EventLog) && part != partName(Part::Password))

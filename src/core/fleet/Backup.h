@@ -67,8 +67,13 @@ struct LoadedBackup {
 };
 std::optional<LoadedBackup> loadBackup(const std::filesystem::path& folder, std::string& error);
 
-// Why a backup cannot be written back: a part a restore writes is missing from it (the
-// event log and a password are never written, so their absence does not count).
+// Why a backup cannot be taken at all: it was never finished (its first manifest, which
+// lists nothing, is all there is). A backup that names what it misses can be compared.
+std::optional<std::string> unfinishedBackup(const LoadedBackup& backup);
+
+// Why a backup cannot be written back: it was never finished, or a part a restore writes
+// is missing from it (the event log and a password are never written, so their absence
+// does not count).
 std::optional<std::string> restoreBlocker(const LoadedBackup& backup);
 
 // The backup of this device that `chosen` stands for: `chosen` itself when it is a backup

@@ -156,8 +156,8 @@ std::vector<DifferenceRow> differenceRows(const ContentDifferences& d) {
     std::vector<DifferenceRow> rows;
     for (const auto& f : d.config) rows.push_back({f.caption, f.meantValue, f.readValue});
     if (d.identifier)
-        rows.push_back({tr2("Идентификатор устройства", "Device identifier"), d.identifier->a,
-                        d.identifier->b});
+        rows.push_back({tr2("Идентификатор устройства", "Device identifier"),
+                        quoted(d.identifier->a), quoted(d.identifier->b)});
     if (d.protectionLevel)
         rows.push_back({tr2("Уровень защиты", "Protection level"), d.protectionLevel->a,
                         d.protectionLevel->b});

@@ -73,7 +73,13 @@ std::optional<fleet::LoadedBackup> loadFor(const fs::path& chosenFolder,
                 platform::utf8Of(chosenFolder);
         return std::nullopt;
     }
-    return fleet::loadBackup(*folder, error);
+    auto backup = fleet::loadBackup(*folder, error);
+    if (backup)
+        if (auto unfinished = fleet::unfinishedBackup(*backup)) {
+            error = *unfinished;
+            return std::nullopt;
+        }
+    return backup;
 }
 
 struct RestoreDone {
