@@ -113,7 +113,10 @@ DifferencesWindow::DifferencesWindow(QWidget* parent) : QDialog(parent) {
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->hide();
-    table->horizontalHeader()->setStretchLastSection(true);
+    // The item by its text; the two values share the rest.
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     layout->addWidget(table);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(chosen("Закрыть", "Close"));
@@ -134,7 +137,6 @@ void DifferencesWindow::show(const fleet::ContentDifferences& d, const QString& 
         table->setItem(i, 2,
                        new QTableWidgetItem(r.b.empty() ? none : QString::fromStdString(r.b)));
     }
-    table->resizeColumnsToContents();
     QString text = d.equal()
                        ? chosen("Прибор совпадает с копией %1", "The device matches the backup %1")
                              .arg(backupFolder)
