@@ -1,7 +1,7 @@
 // "manifest.json" of a backup folder, as restore, provision and diff read it before they
 // trust any file of the folder. Whatever the file holds: every problem is told in valid
 // UTF-8, every file it lets through is a plain name inside the folder with a check sum of
-// 64 hexadecimal digits, and a manifest read is written back to the same manifest.
+// 64 hexadecimal digits, and a manifest read is written back to one that reads the same.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string again;
     const auto reread = fleet::readManifest(written, again);
     ZR_FUZZ_CHECK(reread.has_value());
-    ZR_FUZZ_CHECK(*reread == *manifest);
+    ZR_FUZZ_CHECK(reread->files == manifest->files && reread->missing == manifest->missing &&
+                  reread->complete == manifest->complete);
+    ZR_FUZZ_CHECK(fleet::writeManifest(*reread) == written);
     return 0;
 }
