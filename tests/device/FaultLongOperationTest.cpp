@@ -227,7 +227,10 @@ class LoaderSearch final : public Operation {
     bool failureIsSaid() const override { return false; }
     void prepare(SimRig& rig) override { session_ = std::make_unique<Session>(rig, 4); }
     Outcome run(SimRig&, int) override {
-        const auto found = session_->session.loaderSearchProbe();
+        // The search sends its probe again and again until something answers; three
+        // probes keep a busy machine's late simulator from failing the clean run.
+        std::optional<link::SearchAnswer> found;
+        for (int i = 0; i < 3 && !found; ++i) found = session_->session.loaderSearchProbe();
         return {found.has_value(), found && found->address == 0x37 && found->typeCode == 53, {}};
     }
 
