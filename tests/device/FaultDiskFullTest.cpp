@@ -200,7 +200,8 @@ TEST(FaultDiskFull, EveryWriterKeepsThePreviousFileAndSaysTheDiskIsFull) {
 }
 
 // A disk that fills up at each file of a backup in turn: the backup never looks whole,
-// the reason is told, and nothing of it is taken for a restore.
+// the reason is told, nothing of it is taken for a restore, and the earlier whole backup
+// of the device is kept beside it.
 TEST(FaultDiskFull, ABackupCutShortAtAnyFileNeverLooksComplete) {
     LanguageScope english(app::Language::English);
     SimRig fuel(setupFor(53));
@@ -225,6 +226,10 @@ TEST(FaultDiskFull, ABackupCutShortAtAnyFileNeverLooksComplete) {
         SCOPED_TRACE(file.name);
         TempDir dir;
         CaptureLog log;
+        ASSERT_TRUE(backUp(fuel, dir.path(), log).complete);
+        const fs::path aside = fs::path(dir.path()) / "53-00123456.previous";
+        EXPECT_FALSE(fs::exists(aside));
+        const auto good = folderContents(fs::path(dir.path()) / "53-00123456");
         fleet::BackupResult r;
         {
             FullDisk full(before + 5);
@@ -240,6 +245,9 @@ TEST(FaultDiskFull, ABackupCutShortAtAnyFileNeverLooksComplete) {
         const auto loaded = fleet::loadBackup(r.folder, error);
         ASSERT_TRUE(loaded) << error;
         EXPECT_TRUE(fleet::restoreBlocker(*loaded).has_value());
+        EXPECT_EQ(folderContents(aside), good);
+        EXPECT_NE(allLines(log).find("The earlier whole backup is kept in " + aside.string()),
+                  std::string::npos);
     }
 }
 

@@ -74,6 +74,51 @@ std::optional<std::string> checkedPassword(link::ModbusLink& link, platform::Clo
     return unlocked.currentPassword;
 }
 
+// Whether the folder holds a backup whose manifest says it is whole.
+bool holdsWholeBackup(const fs::path& folder) {
+    std::string text, error;
+    if (!platform::readWholeFile(folder / kManifestFileName, text)) return false;
+    const auto manifest = readManifest(text, error);
+    return manifest && manifest->complete;
+}
+
+// An earlier whole backup of the device waits beside the new one until the new one is
+// whole: a backup cut short (a pulled cable, a full disk) never costs the last good one.
+class EarlierBackup {
+  public:
+    explicit EarlierBackup(const fs::path& folder)
+        : folder_(folder), aside_(fs::path(folder).concat(".previous")) {
+        if (!holdsWholeBackup(folder_)) return;
+        std::error_code ec;
+        fs::remove_all(aside_, ec);
+        fs::rename(folder_, aside_, ec);
+        kept_ = !ec;
+    }
+    // The new backup did not begin: the earlier one goes back in its place.
+    void putBack() {
+        if (!kept_) return;
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        fs::rename(aside_, folder_, ec);
+        kept_ = false;
+    }
+    void ended(bool whole, app::Log& log) {
+        if (!kept_) return;
+        std::error_code ec;
+        if (whole)
+            fs::remove_all(aside_, ec);
+        else
+            log.info(tr2("Прежняя полная копия сохранена в ",
+                         "The earlier whole backup is kept in ") +
+                     platform::utf8Of(aside_));
+    }
+
+  private:
+    fs::path folder_;
+    fs::path aside_;
+    bool kept_ = false;
+};
+
 }  // namespace
 
 std::string backupFolderName(const link::DeviceIdentity& device) {
@@ -95,6 +140,7 @@ BackupResult backUpDevice(link::ModbusLink& link, platform::Clock& clock, app::L
         return r;
     }
     const fs::path folder = in.root / platform::pathFromUtf8(backupFolderName(device.identity));
+    EarlierBackup earlier(folder);
     std::error_code ec;
     fs::create_directories(folder, ec);
     BackupManifest manifest;
@@ -111,6 +157,7 @@ BackupResult backUpDevice(link::ModbusLink& link, platform::Clock& clock, app::L
         r.error = tr2("Не удалось создать копию в папке ", "Cannot make the backup in folder ") +
                   platform::utf8Of(folder) + (ec ? ": " + ec.message() : std::string());
         if (ec) log.error(r.error);
+        earlier.putBack();
         return r;
     }
     writer.files.clear();
@@ -184,9 +231,11 @@ BackupResult backUpDevice(link::ModbusLink& link, platform::Clock& clock, app::L
     if (!writer.put(kManifestFileName, writeManifest(manifest))) {
         r.complete = false;
         if (r.missing.empty()) r.error = tr2("Опись копии не записана", "The backup's manifest was not written");
+        earlier.ended(false, log);
         return r;
     }
     r.complete = manifest.complete;
+    earlier.ended(r.complete, log);
     return r;
 }
 

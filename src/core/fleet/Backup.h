@@ -52,6 +52,9 @@ struct BackupResult {
 // first saying the backup is not complete, and says complete only once every part is
 // in; a part that fails is named in it. Files of an earlier backup of the device that
 // this one did not write are removed, so that the folder holds what its manifest lists.
+// An earlier whole backup is moved aside ("63-00123456.previous") while the new one is
+// made, removed once the new one is whole, and kept (logged) when it is not; when the new
+// one cannot even begin, it is put back.
 BackupResult backUpDevice(link::ModbusLink& link, platform::Clock& clock, app::Log& log,
                           cards::TransferProgress& progress, const IdentifiedDevice& device,
                           const BackupInput& input);
