@@ -199,17 +199,22 @@ bool FleetMenu::ready() {
     return true;
 }
 
+QString FleetMenu::folderForDevice(const QString& title) {
+    if (!ready()) return {};
+    const QString folder = chooseFolder(title, lastFolder_);
+    if (!folder.isEmpty()) lastFolder_ = folder;
+    return folder;
+}
+
 void FleetMenu::showResult(const QString& text, int colour) {
     // Whole: the lines name folders by their full paths.
     form_.ColorLog(text, colour);
 }
 
 void FleetMenu::backupClick() {
-    if (!ready()) return;
-    const QString root = chooseFolder(
-        chosen("Папка для копии прибора", "Folder for the device's backup"), lastFolder_);
+    const QString root =
+        folderForDevice(chosen("Папка для копии прибора", "Folder for the device's backup"));
     if (root.isEmpty()) return;
-    lastFolder_ = root;
     fleet::BackupInput in;
     in.root = platform::pathFromUtf8(root.toStdString());
     in.program = std::string("zrconf ") + kVersionText;
@@ -248,11 +253,9 @@ void FleetMenu::backupClick() {
 }
 
 void FleetMenu::restoreClick() {
-    if (!ready()) return;
-    const QString folder = chooseFolder(
-        chosen("Копия для записи в прибор", "Backup to write to the device"), lastFolder_);
+    const QString folder =
+        folderForDevice(chosen("Копия для записи в прибор", "Backup to write to the device"));
     if (folder.isEmpty()) return;
-    lastFolder_ = folder;
     if (!askYesNo(chosen("Записать в прибор настройки, идентификатор и список карт из копии "
                          "%1? Адрес, скорость и формат прибора сохранятся.",
                          "Write the settings, identifier and card list of the backup %1 to "
@@ -320,11 +323,9 @@ void FleetMenu::restoreClick() {
 }
 
 void FleetMenu::compareClick() {
-    if (!ready()) return;
-    const QString folder = chooseFolder(
-        chosen("Копия для сравнения с прибором", "Backup to compare with the device"), lastFolder_);
+    const QString folder = folderForDevice(
+        chosen("Копия для сравнения с прибором", "Backup to compare with the device"));
     if (folder.isEmpty()) return;
-    lastFolder_ = folder;
     const fs::path chosenFolder = platform::pathFromUtf8(folder.toStdString());
     showResult(chosen("Сравнение с копией...", "Comparing with the backup..."), app::kLogInfo);
     form_.device()->runOperation<CompareDone>(

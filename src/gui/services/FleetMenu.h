@@ -66,6 +66,8 @@ class FleetMenu : public QObject {
 
   private:
     bool ready();
+    // With a device ready, the folder the user chooses (empty: none, or cancelled).
+    QString folderForDevice(const QString& title);
     // The backup chosen for the connected device: a backup folder, or a folder holding
     // the device's backup by its type and serial. nullopt when the user cancelled or the
     // backup cannot be used (told).
