@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   # core: port listing and hot-plug; HTTP for the help file and production reports
   libudev-dev libcurl4-openssl-dev
+  # JSON: backup manifests and zrctl --json (header-only, also for the Windows build)
+  nlohmann-json3-dev
   # desktop program
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
   # the event log viewer's chart

@@ -90,6 +90,10 @@ std::optional<GlobalOptions> parseGlobalOptions(const std::vector<std::string>& 
             ++i;
             break;
         }
+        if (a == "--json") {
+            o.json = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             error = a + " needs a value";
             return std::nullopt;

@@ -22,6 +22,7 @@ struct GlobalOptions {
     std::uint8_t address = 0xF0;
     platform::LineSettings line{19200, platform::FrameFormat::N1};
     std::string language = "en";  // "en" or "ru"; without --lang, from the locale
+    bool json = false;            // --json: results as one JSON document (or JSON Lines)
 };
 
 // The language of the locale: LC_ALL, else LC_MESSAGES, else LANG (the first one set and

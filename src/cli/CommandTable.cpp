@@ -4,6 +4,7 @@
 #include "cli/commands/ConfigCommands.h"
 #include "cli/commands/DecodeCommands.h"
 #include "cli/commands/ExportCommands.h"
+#include "cli/commands/FleetCommands.h"
 #include "cli/commands/FirmwareCommands.h"
 #include "cli/commands/HelpCommands.h"
 #include "cli/commands/IoTestCommands.h"
@@ -46,7 +47,7 @@ const std::vector<CliCommand>& commandTable() {
          runFirmware, false},
         {"card-number", "[--format 0|1|2] [--fixed] TEXT", runCardNumber, false},
         {"cards",
-         "read [--old] --out FILE | write FILE [--names|--no-names] [--card-format N] "
+         "read [--old] [--out FILE] | write FILE [--names|--no-names] [--card-format N] "
          "[--password-stdin] [--password-folder DIR] | convert IN OUT [--family reader|fuel|tag] "
          "[--card-format N]",
          runCards},
@@ -62,6 +63,20 @@ const std::vector<CliCommand>& commandTable() {
          "[--password P|-] [--password-folder DIR] [--id TEXT] [--names|--no-names] --out FILE",
          runExport, false},
         {"script", "run FILE [--dry-run] [--family reader|controller|none]", runScript, false},
+        {"backup",
+         "[--out DIR] [--addrs LIST | --scan [--addrs LIST] [--speeds LIST] [--formats LIST]] "
+         "[--ports P1,P2,...] [--with-passwords] [--no-log] [--password-stdin] "
+         "[--password-folder DIR]",
+         runBackup},
+        {"restore",
+         "DIR [--dry-run] [--addrs LIST | --scan ...] [--ports P1,P2,...] [--password-stdin] "
+         "[--password-folder DIR]",
+         runRestore},
+        {"provision",
+         "PROFILE [--dry-run] [--addrs LIST | --scan ...] [--ports P1,P2,...] "
+         "[--password-stdin] [--password-folder DIR]",
+         runProvision},
+        {"diff", "A B (each dev:PORT@ADDR, a backup folder or a command script)", runDiff, false},
     };
     return table;
 }

@@ -13,26 +13,10 @@ namespace zr::cli {
 
 std::optional<IdentifiedDevice> identifyDevice(CliContext& c) {
     if (!c.openPort()) return std::nullopt;
-    auto& clock = platform::Clock::system();
-    const auto id = link::identifyAttempts(c.link, clock, c.log, link::kLinkRestartAttempts);
-    if (!id.identified()) {
+    auto device = fleet::identifyDevice(c.link, platform::Clock::system(), c.log, c.speedIndex());
+    if (!device)
         c.log.error(app::tr2("Устройство не опознано", "No device identified") + std::string("; ") +
                     c.lineDescription());
-        return std::nullopt;
-    }
-    IdentifiedDevice device;
-    device.identity.typeCode = id.typeCode;
-    device.identity.caps = id.caps;
-    const auto timeout = link::readTimeout(c.speedIndex());
-    const auto serial = link::readSerialNumber(c.link, clock, timeout);
-    device.serialRead = serial.has_value();
-    device.identity.serial = serial.value_or(0);
-    if (const auto version = link::readVersionText(c.link, clock, timeout)) {
-        device.versionRead = true;
-        device.identity.versionText = *version;
-        device.identity.firmwareVersion = link::parseFirmwareVersion(*version);
-        device.features = link::features(id.typeCode, id.caps, device.identity.firmwareVersion);
-    }
     return device;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/CliContext.h"
+#include "core/fleet/DeviceReading.h"
 #include "core/link/DeviceType.h"
 #include "core/link/Features.h"
 #include "core/protection/Protection.h"
@@ -14,12 +15,7 @@ namespace zr::cli {
 // Opens the port and identifies the device as the link restart does (5 attempts), then
 // reads its serial number and version, so that the family and its features are known.
 // Logs why and returns nullopt when no device is identified.
-struct IdentifiedDevice {
-    link::DeviceIdentity identity;
-    link::DeviceFeatures features;  // what the type and firmware offer (none without a version)
-    bool serialRead = false;
-    bool versionRead = false;
-};
+using IdentifiedDevice = fleet::IdentifiedDevice;
 std::optional<IdentifiedDevice> identifyDevice(CliContext& context);
 
 // Passwords are secrets: they never go to the log, and they need not appear on the

@@ -15,7 +15,7 @@ namespace {
 
 void printUsage(std::ostream& out) {
     out << "usage: zrctl [--port PATH] [--addr HH] [--baud N] [--format 8N1|8N2|8O1|8E1]\n"
-           "             [--lang en|ru] COMMAND [ARGS]\n"
+           "             [--lang en|ru] [--json] COMMAND [ARGS]\n"
            "       zrctl --version\n"
            "  --port PATH    the serial port (default: the first port the system lists), or a\n"
            "                 serial device server: rfc2217://HOST:PORT (Telnet with COM port\n"
@@ -27,6 +27,8 @@ void printUsage(std::ostream& out) {
            "  --lang L       en or ru (default: from LC_ALL, LC_MESSAGES or LANG; now "
         << zr::cli::localeLanguage()
         << ")\n"
+           "  --json         results as one JSON document, or one line of JSON per device\n"
+           "                 where devices are served one after another (see the README)\n"
            "Registers are hexadecimal (0012), counts and speeds decimal; digits only.\n"
            "commands:\n";
     for (const auto& c : zr::cli::commandTable()) out << "  " << c.name << " " << c.usage << "\n";

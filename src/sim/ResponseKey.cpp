@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sim/Sha256.h"
+#include "core/platform/Sha256.h"
 
 namespace zr::sim {
 
@@ -32,7 +32,7 @@ std::string supportSecret() {
 
 std::string responseKeyFor(std::string_view requestKey, std::string_view secret) {
     const std::string request = upper(requestKey);
-    const Digest mac = hmacSha256(bytesOf(secret), bytesOf(request));
+    const platform::Digest mac = platform::hmacSha256(bytesOf(secret), bytesOf(request));
     static const char* digits = "0123456789ABCDEF";
     std::string key;
     for (std::size_t i = 0; i < kKeyBytes; ++i) {

@@ -12,6 +12,7 @@
 #include "core/cards/CardListFile.h"
 #include "core/config/PageToConfig.h"
 #include "core/firmware/UpdateStore.h"
+#include "core/fleet/Backup.h"
 #include "core/net/HelpFile.h"
 #include "core/net/PendingReports.h"
 #include "core/platform/AtomicFile.h"
@@ -61,6 +62,21 @@ std::string allLines(const CaptureLog& log) {
     std::string text;
     for (const auto& l : log.lines()) text += l.text + "\n";
     return text;
+}
+
+struct NoProgress : cards::TransferProgress {};
+
+// A whole backup of the device at the link's address into `root`.
+fleet::BackupResult backUp(SimRig& rig, const fs::path& root, CaptureLog& log) {
+    auto& clock = platform::Clock::system();
+    const auto device = fleet::identifyDevice(rig.link, clock, log, 1);
+    EXPECT_TRUE(device);
+    if (!device) return {};
+    NoProgress progress;
+    fleet::BackupInput in;
+    in.root = root;
+    in.program = "zrctl";
+    return fleet::backUpDevice(rig.link, clock, log, progress, *device, in);
 }
 
 struct Writer {
@@ -148,6 +164,13 @@ TEST(FaultDiskFull, EveryWriterKeepsThePreviousFileAndSaysTheDiskIsFull) {
              told = allLines(log);
              return r == net::HelpUpdate::Replaced;
          }},
+        {"backup", "53-00123456/manifest.json",
+         [&fuel](const fs::path& folder, std::string& told) {
+             CaptureLog log;
+             const auto r = backUp(fuel, folder, log);
+             told = allLines(log);
+             return r.complete;
+         }},
     };
 
     for (const auto& w : writers) {
@@ -173,6 +196,58 @@ TEST(FaultDiskFull, EveryWriterKeepsThePreviousFileAndSaysTheDiskIsFull) {
         std::string now;
         ASSERT_TRUE(platform::readWholeFile(folder / w.file, now));
         EXPECT_NE(now, before.at(w.file.string()));
+    }
+}
+
+// A disk that fills up at each file of a backup in turn: the backup never looks whole,
+// the reason is told, nothing of it is taken for a restore, and the earlier whole backup
+// of the device is kept beside it.
+TEST(FaultDiskFull, ABackupCutShortAtAnyFileNeverLooksComplete) {
+    LanguageScope english(app::Language::English);
+    SimRig fuel(setupFor(53));
+    TempDir whole;
+    CaptureLog wholeLog;
+    const fleet::BackupResult first = backUp(fuel, whole.path(), wholeLog);
+    ASSERT_TRUE(first.complete) << allLines(wholeLog);
+    // The manifest written first, before any file: as long as the one written then.
+    std::string text, error;
+    ASSERT_TRUE(platform::readWholeFile(first.folder / fleet::kManifestFileName, text));
+    fleet::BackupManifest opening = *fleet::readManifest(text, error);
+    opening.files.clear();
+    opening.missing.clear();
+    opening.complete = false;
+    opening.surnameMode.reset();
+    std::uint64_t before = fleet::writeManifest(opening).size();
+
+    std::vector<fleet::BackupFileEntry> files = first.files;
+    ASSERT_EQ(files.size(), 6u);                          // config ... LogList.csv
+    files.push_back({fleet::kManifestFileName, "", 0});  // the last write of all
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        TempDir dir;
+        CaptureLog log;
+        ASSERT_TRUE(backUp(fuel, dir.path(), log).complete);
+        const fs::path aside = fs::path(dir.path()) / "53-00123456.previous";
+        EXPECT_FALSE(fs::exists(aside));
+        const auto good = folderContents(fs::path(dir.path()) / "53-00123456");
+        fleet::BackupResult r;
+        {
+            FullDisk full(before + 5);
+            r = backUp(fuel, dir.path(), log);
+        }
+        before += file.bytes;
+        EXPECT_FALSE(r.complete);
+        EXPECT_NE(allLines(log).find(kNoSpace), std::string::npos) << allLines(log);
+        ASSERT_TRUE(platform::readWholeFile(r.folder / fleet::kManifestFileName, text));
+        const auto manifest = fleet::readManifest(text, error);
+        ASSERT_TRUE(manifest) << error;
+        EXPECT_FALSE(manifest->complete);
+        const auto loaded = fleet::loadBackup(r.folder, error);
+        ASSERT_TRUE(loaded) << error;
+        EXPECT_TRUE(fleet::restoreBlocker(*loaded).has_value());
+        EXPECT_EQ(folderContents(aside), good);
+        EXPECT_NE(allLines(log).find("The earlier whole backup is kept in " + aside.string()),
+                  std::string::npos);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/DeviceAccess.h"
+#include "cli/JsonOutput.h"
 #include "cli/TerminalProgress.h"
 #include "core/app/Language.h"
 #include "core/cards/CardCells.h"
@@ -73,7 +74,8 @@ int cardsRead(CliContext& c, const std::vector<std::string>& words) {
         else
             return kExitUsage;
     }
-    if (out.empty()) return kExitUsage;
+    // With --json the cards themselves are the result; a file is then optional.
+    if (out.empty() && !c.options.json) return kExitUsage;
     const auto device = identifyDevice(c);
     if (!device) return kExitFailure;
     ReadCardsInput in;
@@ -82,7 +84,16 @@ int cardsRead(CliContext& c, const std::vector<std::string>& words) {
     TerminalProgress progress;
     const ReadCardsResult r = readCardList(c.link, platform::Clock::system(), c.log, progress, in);
     if (!r.headerRead || !r.checksumMatched) return kExitFailure;
-    if (!writeOutput(c, out, r.cards)) return kExitFailure;
+    if (!out.empty() && !writeOutput(c, out, r.cards)) return kExitFailure;
+    if (c.options.json) {
+        Json list = Json::array();
+        for (const auto& card : r.cards) list.push_back(cardJson(card));
+        printJson(std::cout, {{"count", r.cards.size()},
+                              {"surname_mode", r.surnameMode},
+                              {"file", out.empty() ? Json(nullptr) : Json(out)},
+                              {"cards", list}});
+        return kExitOk;
+    }
     std::cout << "cards=" << r.cards.size() << "\n";
     return kExitOk;
 }

@@ -3,7 +3,8 @@
 #include <iostream>
 
 #include "cli/DeviceAccess.h"
-#include "cli/commands/ConfigFields.h"
+#include "cli/JsonOutput.h"
+#include "core/config/ConfigFields.h"
 #include "core/config/ConfigReader.h"
 #include "core/config/ConfigRegisters.h"
 #include "core/config/ConfigWriter.h"
@@ -62,7 +63,7 @@ std::optional<WriteRequest> parseWrite(std::vector<std::string> words) {
         return std::nullopt;
     }
     for (const auto& assignment : w.assignments) {
-        if (!checkConfigField(assignment, error)) {
+        if (!config::checkConfigField(assignment, error)) {
             std::cerr << "zrctl: " << error << "\n";
             return std::nullopt;
         }
@@ -83,7 +84,11 @@ int runRead(CliContext& c) {
     if (!device) return kExitFailure;
     const auto read = readBlock(c, device->identity);
     if (!read) return kExitFailure;
-    for (const auto& line : configFieldLines(*read->image))
+    if (c.options.json) {
+        printJson(std::cout, configJson(*read->image));
+        return kExitOk;
+    }
+    for (const auto& line : config::configFieldLines(*read->image))
         std::cout << line.name << "=" << line.value << "\n";
     std::cout << "raw=" << toHex(read->raw) << "\n";
     return kExitOk;
@@ -109,7 +114,7 @@ int runWrite(CliContext& c, const std::vector<std::string>& args) {
     }
     for (const auto& assignment : request->assignments) {
         std::string error;
-        if (!setConfigField(block, assignment, error)) {
+        if (!config::setConfigField(block, assignment, error)) {
             std::cerr << "zrctl: " << error << "\n";
             return kExitUsage;
         }

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/DeviceAccess.h"
+#include "cli/JsonOutput.h"
 #include "core/app/Language.h"
 #include "core/link/DeviceType.h"
 #include "core/link/ReplyTimeouts.h"
@@ -37,6 +38,10 @@ int runIdentify(CliContext& c, const std::vector<std::string>& args) {
     if (!withoutEndOfOptions(args).empty()) return kExitUsage;
     const auto device = identifyDevice(c);
     if (!device) return kExitFailure;
+    if (c.options.json) {
+        printJson(std::cout, identityJson(*device));
+        return kExitOk;
+    }
     const link::DeviceIdentity& id = device->identity;
     char caps[8];
     std::snprintf(caps, sizeof caps, "0x%02X", id.caps);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/DeviceAccess.h"
+#include "cli/JsonOutput.h"
 #include "cli/TerminalProgress.h"
 #include "core/app/Language.h"
 #include "core/cards/SurnameMode.h"
@@ -116,6 +117,15 @@ int logRead(CliContext& c, const std::vector<std::string>& words) {
         }
         const SaveLogSummary summary = saveLogSummary(read, fullPath(csv));
         c.log.write(summary.text, summary.error ? app::kLogError : app::kLogInfo);
+    }
+    if (c.options.json) {
+        printJson(std::cout, {{"records", read.entries.size()},
+                              {"unread", read.unreadSlots},
+                              {"bad_checksum", read.badChecksumEntries},
+                              {"complete", read.complete},
+                              {"file", out.empty() ? Json(nullptr) : Json(fullPath(out))},
+                              {"csv", csv.empty() ? Json(nullptr) : Json(fullPath(csv))}});
+        return read.complete ? kExitOk : kExitFailure;
     }
     std::cout << "records=" << read.entries.size() << "\nunread=" << read.unreadSlots
               << "\nbad_checksum=" << read.badChecksumEntries.size() << "\n";

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <optional>
 
+#include "cli/JsonOutput.h"
 #include "cli/SessionPrinter.h"
 #include "cli/commands/SessionCommands.h"
 #include "core/app/Language.h"
@@ -59,6 +60,24 @@ std::string deviceLine(const session::FoundDevice& d) {
     return line;
 }
 
+// {"kind": "device", "address", "baud", "format", "type", "caps", "refused", "name",
+// "serial", "version"}: "type" and "caps" null for a device that refused to show them,
+// "refused" its exception code then.
+Json foundJson(const session::FoundDevice& d) {
+    char address[4];
+    std::snprintf(address, sizeof address, "%02X", d.address);
+    return {{"kind", "device"},
+            {"address", address},
+            {"baud", d.line.baud},
+            {"format", platform::frameFormatName(d.line.format)},
+            {"type", d.refusedWith ? Json(nullptr) : Json(d.typeCode)},
+            {"caps", d.refusedWith ? Json(nullptr) : Json(d.caps)},
+            {"refused", d.refusedWith ? Json(*d.refusedWith) : Json(nullptr)},
+            {"name", d.name},
+            {"serial", d.serial ? Json(*d.serial) : Json(nullptr)},
+            {"version", d.version ? Json(*d.version) : Json(nullptr)}};
+}
+
 // The found devices for a spreadsheet: UTF-8, comma-separated, CR LF, a header row. A
 // text that a spreadsheet would take for a formula is written after an apostrophe.
 std::string devicesCsv(const std::vector<session::FoundDevice>& devices) {
@@ -102,8 +121,12 @@ class ScanTerminal final : public session::ScanObserver, public app::Log {
     }
     void found(const session::FoundDevice& d) override {
         clear();
-        std::cout << deviceLine(d) << std::endl;
+        if (json)
+            printJson(std::cout, foundJson(d));
+        else
+            std::cout << deviceLine(d) << std::endl;
     }
+    bool json = false;  // --json: one JSON line per device found
     void clear() {
         if (!dirty_) return;
         std::fprintf(stderr, "\r%60s\r", "");
@@ -174,6 +197,7 @@ int runScan(CliContext& c, const std::vector<std::string>& args) {
     }
     link::LinkState state;
     ScanTerminal terminal(c.log);
+    terminal.json = c.options.json;
     SessionPrinter printer(terminal);
     session::DeviceSession s(state, platform::Clock::system(), printer);
     terminal.stop = [&s] { s.stopScan(); };
@@ -190,6 +214,16 @@ int runScan(CliContext& c, const std::vector<std::string>& args) {
                                                        devicesCsv(r.devices), &error)) {
         c.log.error(tr2("Не удалось записать файл ", "Cannot write file ") + csv + ": " + error);
         return kExitFailure;
+    }
+    if (c.options.json) {
+        Json warnings = Json::array();
+        for (const auto& w : r.warnings) warnings.push_back(w.text());
+        printJson(std::cout, {{"kind", "summary"},
+                              {"devices", r.devices.size()},
+                              {"probed", r.probed},
+                              {"stopped", r.stopped},
+                              {"port_lost", r.portLost},
+                              {"warnings", warnings}});
     }
     return r.devices.empty() ? kExitFailure : kExitOk;
 }

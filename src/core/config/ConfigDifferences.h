@@ -11,6 +11,11 @@ namespace zr::config {
 struct ConfigFieldDifference {
     std::string control;  // the control of the settings page that shows it: "edCoeff_I_L"
     std::string caption;  // its name as the page shows it, in the language of the run
+    // The field's value in each block as the page shows it ("19200", "Decimal (DEC)",
+    // "yes"), in the language of the run; a value the page would show alike in both is
+    // given in full ("1.00000012"). Empty for a field the other family's block lacks.
+    std::string meantValue;
+    std::string readValue;
 
     bool operator==(const ConfigFieldDifference&) const = default;
 };

@@ -38,6 +38,7 @@
 #include "gui/firmware/FirmwareController.h"
 #include "gui/firmware/FirmwarePage.h"
 #include "gui/scripts/ScriptExportMenu.h"
+#include "gui/services/FleetMenu.h"
 #include "gui/scripts/TForm2.h"
 #include "gui/services/EventLogControl.h"
 #include "gui/services/IoTestButton.h"
@@ -136,6 +137,7 @@ void TForm1::FormCreate() {
     scriptExport = new ScriptExportMenu(*this);
     quitGuard = new QuitGuard(*this);
     scanDialog = new ScanDialog(*this);
+    fleetMenu = new FleetMenu(*this);
 
     languageMenu = new LanguageMenu(menuBar(), settingsFile(), this);
     languageMenu->beforeRestart = [this](std::function<void()> switchNow) {

@@ -43,6 +43,7 @@ class ProtectionPage;
 class ScanDialog;
 class SettingsController;
 class ScriptExportMenu;
+class FleetMenu;
 class SettingsPage;
 class TagWriteController;
 class TForm2;
@@ -106,6 +107,7 @@ class TForm1 : public QMainWindow {
     IoTestButton* ioTest;
     ScriptExportMenu* scriptExport;  // MODBUS1
     ScanDialog* scanDialog;          // the search list's "Scan the line"
+    FleetMenu* fleetMenu;            // back up, restore and compare the device
     QTimer* Timer1;  // link restart, 500 ms after the last reason for one
     QTimer* Timer2;  // identification attempt or new-card poll, every 200 ms
     QTimer* Timer3;  // search for a device stuck in its loader, every 50 ms

@@ -1,4 +1,4 @@
-#include "cli/commands/ConfigFields.h"
+#include "core/config/ConfigFields.h"
 
 #include <functional>
 
@@ -8,11 +8,10 @@
 #include "core/config/ShiftEditor.h"
 #include "core/config/TextFields.h"
 
-namespace zr::cli {
+namespace zr::config {
 
 namespace {
 
-using namespace config;
 
 template <class C>
 struct Field {
@@ -239,4 +238,17 @@ bool checkConfigField(std::string_view assignment, std::string& error) {
     return false;
 }
 
-}  // namespace zr::cli
+std::string fieldNameOfControl(std::string_view control) {
+    std::size_t i = 0;
+    while (i < control.size() && control[i] >= 'a' && control[i] <= 'z') ++i;
+    return std::string(control.substr(i));
+}
+
+FieldFamilies familiesOfField(std::string_view name) {
+    FieldFamilies f;
+    for (const auto& field : fuelFields()) f.fuel = f.fuel || field.name == name;
+    for (const auto& field : readerFields()) f.reader = f.reader || field.name == name;
+    return f;
+}
+
+}  // namespace zr::config

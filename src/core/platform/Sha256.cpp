@@ -1,8 +1,8 @@
-#include "sim/Sha256.h"
+#include "core/platform/Sha256.h"
 
 #include <vector>
 
-namespace zr::sim {
+namespace zr::platform {
 
 namespace {
 
@@ -87,4 +87,16 @@ Digest hmacSha256(std::span<const std::uint8_t> key, std::span<const std::uint8_
     return sha256(outer);
 }
 
-}  // namespace zr::sim
+std::string sha256Hex(std::string_view bytes) {
+    const Digest d =
+        sha256({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t b : d) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
+}  // namespace zr::platform
