@@ -43,8 +43,14 @@ std::optional<fs::path> checkedTarget(const fs::path& path, bool& exists, std::s
 bool writeFileAtomically(const fs::path& path, std::string_view bytes, std::string* error,
                          FileAccess) {
     bool exists = false;
-    const auto target = checkedTarget(path, exists, error);
-    if (!target) return false;
+    const auto checked = checkedTarget(path, exists, error);
+    if (!checked) return false;
+    // ReplaceFileW needs the folder of the file it replaces: a bare file name (a file in
+    // the current folder) fails with "the directory name is invalid".
+    std::error_code ec;
+    fs::path full = fs::absolute(*checked, ec);
+    if (ec) full = *checked;
+    const fs::path* target = &full;
     const fs::path temp = target->wstring() + L".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
