@@ -6,7 +6,6 @@
 
 #include "core/app/Language.h"
 #include "core/link/Identification.h"
-#include "core/link/PortMessages.h"
 #include "core/session/DeviceSession.h"
 #include "core/session/LineProbe.h"
 
@@ -89,12 +88,7 @@ bool DeviceSession::runSearch(int mode, std::uint32_t ticket, const SearchTiming
             tr2("Поиск по всем адресам. Ждите...", "Search on all addresses. Please wait..."));
     // A raw network port's line is fixed at its server: the addresses are tried at the
     // line it has (or the port row says it has), nothing else.
-    const bool lineFixed = !link_.transport().lineControl().settable;
-    if (lineFixed) {
-        events_.info(tr2("Поиск: ", "Search: ") + link::fixedLineText() +
-                     tr2(", перебираются только адреса", ", only the addresses are tried"));
-        showFixedLine();
-    }
+    const bool lineFixed = addressesOnly(tr2("Поиск: ", "Search: "));
     clock_.sleepFor(50ms);
 
     const int n = mode == 2 ? 255 : 8;

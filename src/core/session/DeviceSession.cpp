@@ -77,6 +77,14 @@ platform::OpenError DeviceSession::openPort(const std::string& path) {
     return e;
 }
 
+bool DeviceSession::addressesOnly(const std::string& operation) {
+    if (port_.lineControl().settable) return false;
+    events_.info(operation + link::fixedLineText() +
+                 tr2(", перебираются только адреса", ", only the addresses are tried"));
+    showFixedLine();
+    return true;
+}
+
 void DeviceSession::showFixedLine() {
     const auto line = fixedLine();
     const auto speed = line ? platform::speedIndexOf(line->baud) : std::nullopt;

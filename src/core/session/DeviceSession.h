@@ -162,6 +162,9 @@ private:
     // A raw network port's line is what its address says, when it says it.
     std::optional<platform::LineSettings> fixedLine() const { return port_.lineControl().fixedSettings; }
     void showFixedLine();
+    // A search or a scan on a raw network port tries only the addresses: says so after
+    // `operation` ("Search: ") and shows the line there is. False where the line is settable.
+    bool addressesOnly(const std::string& operation);
 
     link::LinkState& state_;
     platform::Clock& clock_;

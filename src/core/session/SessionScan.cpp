@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "core/app/Language.h"
-#include "core/link/PortMessages.h"
 #include "core/session/DeviceSession.h"
 
 namespace zr::session {
@@ -62,11 +61,8 @@ ScanResult DeviceSession::scanLine(const ScanPlan& plan, ScanObserver& observer,
     // A raw network port's line is fixed at its server: the addresses are scanned at the
     // line it has (as its address gives it, else as the port row has it), said once.
     ScanPlan linePlan = plan;
-    const bool lineFixed = !port_.lineControl().settable;
+    const bool lineFixed = addressesOnly(tr2("Сканирование: ", "Scan: "));
     if (lineFixed) {
-        events_.info(tr2("Сканирование: ", "Scan: ") + link::fixedLineText() +
-                     tr2(", перебираются только адреса", ", only the addresses are tried"));
-        showFixedLine();
         const platform::LineSettings line = fixedLine().value_or(port_.settings());
         linePlan.speeds = {line.baud};
         linePlan.formats = {line.format};
