@@ -1,6 +1,7 @@
 // Command lines typed by a user: zrsim's options (one device, or a line of several in
 // --device entries), those of zrsim make-image, zrconf's start words and options, and the
-// strict numbers both zrctl and zrsim take. The input is the arguments separated by zero
+// strict numbers both zrctl and zrsim take, and zrctl's device sides (dev:PORT@ADDR) and
+// port lists. The input is the arguments separated by zero
 // bytes. Whatever they hold, a parse either refuses with a message that names the option,
 // or gives values within their ranges; a number is taken only when it is all digits.
 #include <charconv>
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 
+#include "core/config/TextFields.h"
+#include "core/fleet/FleetArguments.h"
 #include "core/app/StartOptions.h"
 #include "core/link/ModbusFrame.h"
 #include "core/platform/LineSettings.h"
@@ -88,12 +91,34 @@ void checkStartOptions(const std::vector<std::string>& args) {
     ZR_FUZZ_CHECK(!(start->writeMode && start->decoderMenu));
 }
 
+// A device side keeps the port as given and an address that a device can have; a port
+// list gives back its text when joined again.
+void checkFleetArguments(const std::string& a) {
+    if (const auto device = fleet::parseDeviceAt(a)) {
+        ZR_FUZZ_CHECK(device->address != 0);
+        ZR_FUZZ_CHECK(a == std::string(fleet::kDevicePrefix) + device->port + "@" +
+                               config::addressText(device->address) ||
+                      a.size() == fleet::kDevicePrefix.size() + device->port.size() + 3);
+    }
+    if (const auto ports = fleet::splitPortList(a)) {
+        std::string joined;
+        for (const auto& p : *ports) {
+            ZR_FUZZ_CHECK(!p.empty());
+            joined += (joined.empty() ? "" : ",") + p;
+        }
+        ZR_FUZZ_CHECK(joined == a);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> args =
         argumentsOf(std::string_view(reinterpret_cast<const char*>(data), size));
-    for (const auto& a : args) checkNumbers(a);
+    for (const auto& a : args) {
+        checkNumbers(a);
+        checkFleetArguments(a);
+    }
     checkStartOptions(args);
 
     std::string imageError;

@@ -9,6 +9,7 @@
 
 #include "core/app/Language.h"
 #include "core/config/TextFields.h"
+#include "core/fleet/FleetArguments.h"
 #include "core/link/PortMessages.h"
 #include "core/platform/NumberText.h"
 #include "core/platform/Port.h"
@@ -117,21 +118,6 @@ class LineProgress final : public cards::TransferProgress {
     int maximum_ = 0;
 };
 
-std::optional<std::vector<std::string>> splitList(const std::string& text) {
-    std::vector<std::string> items;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const auto comma = text.find(',', start);
-        const std::string item =
-            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (item.empty()) return std::nullopt;
-        items.push_back(item);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return items;
-}
-
 std::string addressOf(std::uint8_t address) {
     return config::addressText(address);
 }
@@ -174,7 +160,7 @@ bool takeFleetOptions(CliContext& c, std::vector<std::string>& args, FleetPlan& 
         } else if (a == "--formats") {
             formats = session::parseScanFormats(v, why);
         } else {
-            ports = splitList(v);
+            ports = fleet::splitPortList(v);
             if (!ports) why = "ports are separated by commas";
         }
         if (!why.empty()) {

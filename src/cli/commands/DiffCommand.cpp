@@ -12,6 +12,7 @@
 #include "core/fleet/ContentDifferences.h"
 #include "core/fleet/DeviceReading.h"
 #include "core/fleet/ScriptContents.h"
+#include "core/fleet/FleetArguments.h"
 #include "core/link/PortMessages.h"
 #include "core/platform/AtomicFile.h"
 #include "core/platform/Paths.h"
@@ -81,19 +82,16 @@ bool readDevice(CliContext& c, Ports& ports, Side& side) {
 
 std::optional<Side> readSide(CliContext& c, Ports& ports, const std::string& text) {
     Side side;
-    if (text.starts_with("dev:")) {
-        const auto at = text.rfind('@');
-        const auto address = at == std::string::npos || at <= 4
-                                 ? std::nullopt
-                                 : config::addressFromText(text.substr(at + 1), 0);
-        if (!address || text.size() - at - 1 != 2 || *address == 0) {
+    if (text.starts_with(fleet::kDevicePrefix)) {
+        const auto device = fleet::parseDeviceAt(text);
+        if (!device) {
             std::cerr << "zrctl: " << text
                       << ": a device is dev:PORT@ADDR, the address two hexadecimal digits\n";
             return std::nullopt;
         }
         side.kind = "device";
-        side.path = text.substr(4, at - 4);
-        side.address = *address;
+        side.path = device->port;
+        side.address = device->address;
         if (!readDevice(c, ports, side)) return std::nullopt;
         return side;
     }
