@@ -18,6 +18,7 @@
 #include "gui/cards/CardFileMenu.h"
 #include "gui/cards/CardListModel.h"
 #include "gui/cards/CardsController.h"
+#include "gui/cards/CardTransferControl.h"
 #include "gui/cards/CardsPage.h"
 #include "gui/config/SettingsPage.h"
 #include "support/SampleCards.h"
@@ -209,6 +210,62 @@ class CardFilesWindowTest : public QObject {
         w.form->menu.txtVRFC1->trigger();
         QVERIFY(w.log().contains("Файл пустой"));
         QCOMPARE(w.model().size(), 1u);
+    }
+
+    // A list with unsaved edits gives way to a file's cards only when the user says so,
+    // whichever way the file is opened; a list without edits is replaced unasked.
+    void openingAFileOverUnsavedEditsAsksFirst() {
+        test::GuiHome home;
+        Window w("English", home);
+        QStringList questions;
+        bool replace = false;
+        w.form->cardsController->transfer().askYesNo = [&](const QString& caption,
+                                                           const QString& question) {
+            questions << caption + ": " + question;
+            return replace;
+        };
+        const auto csv = home.path() / "list.csv";
+        QVERIFY(platform::writeFileAtomically(
+            csv, cards::writeCardListFile(cards::cardColumnTitles(), fuelCards())));
+        const auto txt = home.path() / "cards.txt";
+        std::ofstream(txt, std::ios::binary) << "Smith;1;0;1;500;2;5bb920\r\n";
+        std::ofstream(home.path() / "CardListPRO.csv") << "Smith;5bb920\r\n";
+        const struct {
+            const char* name;
+            std::function<void()> open;
+        } ways[] = {
+            {"card list file",
+             [&] {
+                 w.answers << QString::fromStdString(csv.string());
+                 w.form->menu.N2->trigger();
+             }},
+            {"text list",
+             [&] {
+                 w.answers << QString::fromStdString(txt.string());
+                 w.form->menu.txtVRFC1->trigger();
+             }},
+            {"server software list", [&] { w.form->menu.Open1->trigger(); }},
+        };
+        const cards::CardList typed{{.name = "typed", .number = 77, .format = 0}};
+        for (const auto& way : ways) {
+            questions.clear();
+            w.model().loadList({});
+            w.model().append(typed);
+            QVERIFY2(w.model().hasUnsavedEdits(), way.name);
+            replace = false;
+            way.open();
+            QCOMPARE(questions,
+                     QStringList{"Open list: The card list has unsaved changes. Replace it with "
+                                 "the cards from the file?"});
+            QCOMPARE(w.model().list(), typed);
+            replace = true;
+            way.open();
+            QCOMPARE(questions.size(), 2);
+            QVERIFY2(w.model().list() != typed, way.name);
+            QVERIFY2(!w.model().hasUnsavedEdits(), way.name);
+            way.open();  // nothing unsaved now: no question
+            QCOMPARE(questions.size(), 2);
+        }
     }
 
     // Every import leaves out a row whose number cannot be read and names it, with its

@@ -150,7 +150,7 @@ std::optional<CardListFile> CardFileMenu::loadCardListFile(const std::filesystem
 void CardFileMenu::openCardListFile(const std::filesystem::path& path, bool mustExist,
                                     const QString& message) {
     const auto file = loadCardListFile(path, mustExist);
-    if (!file) return;
+    if (!file || !mayReplaceList()) return;
     for (int c = 0; c < kCardColumns; ++c) {
         const std::string& title = file->titles[static_cast<std::size_t>(c)];
         if (!title.empty()) model_.setHeaderData(c, Qt::Horizontal, QString::fromStdString(title));
@@ -160,6 +160,16 @@ void CardFileMenu::openCardListFile(const std::filesystem::path& path, bool must
     form_.cardsPage->fitColumnsToTitles();
     form_.log().success(message.arg(model_.size()).toStdString());
     logSkipped(imported);
+}
+
+bool CardFileMenu::mayReplaceList() {
+    if (!model_.hasUnsavedEdits()) return true;
+    return askYesNo &&
+           askYesNo(chosen("Открыть список", "Open list"),
+                    chosen("В списке карт есть несохранённые изменения. Заменить список картами "
+                           "из файла?",
+                           "The card list has unsaved changes. Replace it with the cards from "
+                           "the file?"));
 }
 
 void CardFileMenu::logSkipped(const ImportedCards& imported) {
@@ -242,6 +252,7 @@ void CardFileMenu::openTextList() {
         return;
     }
     form_.cardsPage->ui.Family->finishEditing();
+    if (!mayReplaceList()) return;
     ImportedCards imported = readTextList(*bytes, fuel(), defaultFormat());
     model_.loadList(std::move(imported.cards));
     device_.deviceCardCount = model_.size();
@@ -259,6 +270,7 @@ void CardFileMenu::openProList() {
         return;
     }
     form_.cardsPage->ui.Family->finishEditing();
+    if (!mayReplaceList()) return;
     ImportedCards imported = recordsFromProList(*lines, defaultFormat());
     model_.loadList(std::move(imported.cards));
     // This message has only ever been Russian.

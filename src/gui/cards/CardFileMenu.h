@@ -38,6 +38,8 @@ class CardFileMenu : public QObject {
     // cancelled dialog.
     std::function<QString(const FileDialogRequest&)> chooseFile;
     ShowWarning showWarning;
+    // Asked before a file replaces a list that holds unsaved edits; true replaces it.
+    std::function<bool(const QString& caption, const QString& question)> askYesNo;
 
     void openDefault();
     void openChosen();
@@ -51,6 +53,9 @@ class CardFileMenu : public QObject {
     void saveProList();
 
   private:
+    // Whether the list may give way to the cards of a file: at once when it holds no
+    // unsaved edits, else when the user says so.
+    bool mayReplaceList();
     std::filesystem::path programFile(const char* name) const;
     std::optional<std::string> readFile(const std::filesystem::path& path, bool mustExist);
     bool writeFile(const std::filesystem::path& path, const std::string& bytes);

@@ -43,6 +43,10 @@ CardsController::CardsController(TForm1& form, ProtectionController& protection)
     device_.typeCode = form.bar.rbVRFC->isChecked() ? link::kTypeDoze : link::kTypeVaza;
     files_ = new CardFileMenu(form, model_, device_, this);
     transfer_ = new CardTransferControl(form, model_, device_, protection, this);
+    // Opening a file over unsaved edits asks as a read from the device does.
+    files_->askYesNo = [this](const QString& caption, const QString& question) {
+        return transfer_->askYesNo && transfer_->askYesNo(caption, question);
+    };
 
     const CardsPageUi& ui = form.cardsPage->ui;
     connect(ui.Family, &CardTableView::enterPressed, this, &CardsController::enterKey);
