@@ -17,6 +17,7 @@
 #include "core/cards/CardCells.h"
 #include "core/platform/IniFile.h"
 #include "core/platform/Paths.h"
+#include "core/config/UserString.h"
 #include "gui/app/LanguageMenu.h"
 #include "gui/app/QuitGuard.h"
 #include "gui/cards/CardFileMenu.h"
@@ -266,6 +267,30 @@ class QuitQuestionTest : public QObject {
             QCOMPARE(std::get<config::ReaderConfig>(sim.block()).cards.holdReliability,
                      std::uint8_t{2});
         QCOMPARE(asked.texts.size(), 1);
+    }
+
+    // The identifier a fuel controller keeps is a setting like the others: typed and not
+    // saved, the end asks, and Save writes it before the window goes.
+    void anEditedIdentifierAsksAndIsWritten() {
+        test::GuiHome home;
+        SimulatedDevice sim(53);
+        auto form = test::openDeviceWindow(home, app::Language::English);
+        test::ConnectionWatch connected(*form);
+        QVERIFY(connected.wait());
+        QVERIFY(test::settle(*form));
+        Questions asked(*form);
+        asked.answer = QuitAnswer::Save;
+        QVERIFY2(form->quitGuard->unsavedText().isEmpty(),
+                 qPrintable(form->quitGuard->unsavedText()));
+        form->settingsPage->ui.teUserString->setText("Pump 7");
+        form->close();
+        QCOMPARE(asked.texts.size(), 1);
+        QVERIFY(asked.texts[0].contains("- the device settings (Save writes them to the device)"));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 5000);
+        const auto bytes = sim.device.withMemory([](sim::RegisterMemory& m) {
+            return m.bytes(config::kRegUserString, config::kUserStringRegisters);
+        });
+        QCOMPARE(config::decodeUserString(bytes), std::string("Pump 7"));
     }
 
     // What the page shows of a device just read is what the device holds, for every

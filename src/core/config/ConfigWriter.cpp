@@ -157,6 +157,7 @@ SaveConfigResult saveConfiguration(link::ModbusLink& link, platform::Clock& cloc
         const auto idWrite =
             config::writeUserStringWithConfiguration(link, clock, log, *in.userString, password);
         r.unlock.currentPassword = idWrite.unlock.currentPassword;
+        r.userStringWritten = idWrite.written;
     }
     // A speed the device did not take changes nothing.
     r.speedChanged = portOf(r.readBack ? *r.readBack : in.block).speed != in.pcSpeedIndex;

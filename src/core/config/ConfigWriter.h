@@ -47,6 +47,8 @@ struct SaveConfigResult {
     bool addressChanged = false;
     protection::UnlockResult unlock;  // level read and current password for the Protection page
     std::optional<bool> clockSet;   // when the clock was set after the save
+    // When an identifier went with the save: whether the device took it.
+    std::optional<bool> userStringWritten;
 };
 
 // Saves the settings page to the device: the connection guard, the unlock of a protected

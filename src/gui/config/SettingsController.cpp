@@ -95,6 +95,7 @@ void SettingsController::deviceConnected(const session::ConnectedDevice& d) {
 
 void SettingsController::fillFromDevice(const config::ReadConfigResult& read) {
     userStringRead_ = false;
+    userStringSaved_.reset();
     pageFromDevice_ = read.ok();
     if (!read.ok()) return;
     if (read.pulseFactor) fields_->setPulseFactor(*read.pulseFactor);
@@ -103,6 +104,7 @@ void SettingsController::fillFromDevice(const config::ReadConfigResult& read) {
     if (read.userString) {
         ui_.teUserString->setText(QString::fromStdString(*read.userString));
         userStringRead_ = hasUserString_;
+        if (userStringRead_) userStringSaved_ = *read.userString;
     }
 }
 
@@ -220,7 +222,9 @@ bool SettingsController::numberFieldsHoldNumbers() {
 bool SettingsController::hasUnsavedEdits() const {
     if (!pageSaved_) return false;
     if (!image_) return unsavedAtLoss_;
-    return blockFromPage() != *pageSaved_;
+    const bool userStringEdited = userStringRead_ && userStringSaved_ &&
+                                  ui_.teUserString->text().toStdString() != *userStringSaved_;
+    return userStringEdited || blockFromPage() != *pageSaved_;
 }
 
 void SettingsController::saveClick() {
@@ -254,7 +258,10 @@ bool SettingsController::save() {
             if (r.addressChanged) s.state().linkUp = false;
             return r;
         },
-        [this, block = in.block](config::SaveConfigResult r) { saved(block, r); });
+        [this, block = in.block, userString = in.userString](config::SaveConfigResult r) {
+            if (userString && r.userStringWritten == true) userStringSaved_ = *userString;
+            saved(block, r);
+        });
     return true;
 }
 
@@ -268,7 +275,9 @@ void SettingsController::saved(const config::DeviceConfig& block,
         pushPollOptions();
     }
     if (r.written) pageSaved_ = block;
-    emit saveFinished(r.written);
+    // An identifier that went with the save and was not taken is still the user's only
+    // copy: the save is not done.
+    emit saveFinished(r.written && r.userStringWritten != false);
 }
 
 void SettingsController::setTimeClick() {

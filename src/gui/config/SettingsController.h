@@ -107,6 +107,9 @@ class SettingsController : public QObject {
     // The block the page made when it last matched the device. Compared with the page,
     // not with the device's image: the fields show some values rounded.
     std::optional<config::DeviceConfig> pageSaved_;
+    // The identifier as the device last sent or took it: a different text in the field is
+    // an unsaved edit like a changed field of the page.
+    std::optional<std::string> userStringSaved_;
     bool unsavedAtLoss_ = false;
 };
 
